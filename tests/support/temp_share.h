@@ -1,0 +1,56 @@
+#pragma once
+// Test fixtures: a share tree in the test's own temporary folder, a host whose computer name and
+// address the test chooses and whose message boxes are recorded, and the engine started on it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "environment/host.h"
+#include "tools/share_builder.h"
+
+namespace tervalo::testing {
+
+// The machine's host with a chosen identity; message boxes are recorded, not shown.
+class TestHost : public PosixHost {
+ public:
+  std::string computer_name = "BENCH4";
+  uint32_t address = 0x0A000017;  // 10.0.0.23
+  std::vector<MessageBoxRequest> messages;
+
+  TestHost() {
+    SetMessageBoxHandler([this](const MessageBoxRequest& m) { messages.push_back(m); });
+  }
+  std::string ComputerName() override { return computer_name; }
+  uint32_t ResolveHostAddress(std::string_view name) override {
+    return name == computer_name ? address : 0xFFFFFFFFu;
+  }
+};
+
+// A fresh temporary folder with unc/ (TERVALO_UNC_ROOT) and tmp/ (TMPDIR), a share builder for
+// server SRV and directory CO1, and the test host in place. Ends the engine when the test ends.
+class TempShareTest : public ::testing::Test {
+ protected:
+  TempShareTest();
+  ~TempShareTest() override;
+
+  // Writes a minimal working share: terminal map, the given link records, a catalog file.
+  void WriteBasicShare(const std::vector<std::string>& link_records = {});
+  // Runs LoadCatalogConfig and expects an engine with tables.
+  void StartEngine();
+
+  std::filesystem::path base_;
+  std::filesystem::path unc_root_;
+  std::filesystem::path temp_dir_;
+  share::ShareBuilder share_;
+  TestHost host_;
+
+ private:
+  ScopedHost scoped_host_;
+  std::string saved_root_;
+  std::string saved_tmpdir_;
+};
+
+}  // namespace tervalo::testing
