@@ -25,21 +25,24 @@ struct PageRows {
   friend bool operator==(const PageRows&, const PageRows&) = default;
 };
 
-// Splits the body rows of `sheet` into pages of `page_height` (after the fixed rows, which head
-// every page), given every row's height. A job's lines form one group that starts at a blank row
-// (no text, no frame) and runs to the next one; a page ends before a group that does not fit, so
-// a job is never cut in two. Only a group taller than a whole page is cut, at a row.
+// Splits the body rows of `sheet` into pages of `page_height` (after the heading rows, which head
+// every page: its fixed rows, or the first `heading_rows` when there are more), given every row's
+// height. A job's lines form one group that starts at a blank row (no text, no frame) and runs to
+// the next one; a page ends before a group that does not fit, so a job is never cut in two. Only
+// a group taller than a whole page is cut, at a row.
 std::vector<PageRows> PaginateSheet(const GridModel& sheet, const std::vector<int>& row_heights,
-                                    int page_height);
+                                    int page_height, int heading_rows = 0);
 
 // The printer's document name, orientation and margins as the sheet asks. For a PDF the page
 // is the sheet's own: a slip printer's roll width when it has one, else the printer's paper.
 void ApplyPageSetup(QPrinter& printer, const SheetPageSetup& setup);
 
-// Paints the sheet onto the printer: column widths and row heights in twips through the printer's
-// resolution, each cell's font size and frame, page breaks between jobs. False when the printer
-// cannot be painted on (a PDF file that cannot be written, a printer that refuses the job).
-bool PrintGrid(const GridModel& sheet, QPrinter& printer);
+// Paints the sheet onto the printer: column widths in twips through the printer's resolution,
+// each cell's font size and frame, a text too wide for its column on further lines of its row,
+// page breaks between jobs with the heading rows on every page. A slip printed to a PDF is one
+// page as long as its rows. False when the printer cannot be painted on (a PDF file that cannot
+// be written, a printer that refuses the job).
+bool PrintGrid(const GridModel& sheet, QPrinter& printer, const SheetPageSetup& setup);
 
 // Writes the sheet to a PDF file without any dialog. False when the file cannot be written, with
 // the system's reason in `error` when it is given.
