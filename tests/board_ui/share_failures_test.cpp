@@ -1,0 +1,194 @@
+// The share failing while the board runs, through the real window: the server's disk full, the
+// share turned read-only, a list's file name taken by a folder, the data folder renamed away. Each
+// time Update tells what failed and why, nothing on the share changes, the job stays on the
+// board, and once the share is back the next Update saves it.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "board/frm_tervalo.h"
+#include "board/job_text.h"
+#include "board_ui/main_window.h"
+#include "tests/board_ui/qt_test_app.h"
+#include "tests/support/board_records.h"
+#include "tests/support/temp_share.h"
+#include "tools/share_builders/company_builder.h"
+#include "tools/share_builders/share_builder.h"
+
+namespace tervalo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A share that refuses every change with one error while `error` is set (ENOSPC: the disk is
+// full; EROFS: the share turned read-only); reading goes on.
+class RefusingShare : public HostWrapper {
+ public:
+  explicit RefusingShare(Host& target) : HostWrapper(target) {}
+  int error = 0;
+
+  HostResult<std::unique_ptr<HostFile>> OpenShared(std::string_view path, bool create) override;
+  HostResult<std::string> WriteNewFile(std::string_view prefix, std::string_view contents) override {
+    if (error != 0) return HostStatus(error, prefix);
+    return HostWrapper::WriteNewFile(prefix, contents);
+  }
+  HostStatus RenameFile(std::string_view from, std::string_view to) override {
+    if (error != 0) return HostStatus(error, to);
+    return HostWrapper::RenameFile(from, to);
+  }
+  HostStatus RemoveFile(std::string_view path) override {
+    if (error != 0) return HostStatus(error, path);
+    return HostWrapper::RemoveFile(path);
+  }
+};
+
+class RefusingFile : public HostFileWrapper {
+ public:
+  RefusingFile(const RefusingShare& share, std::string_view path, std::unique_ptr<HostFile> target)
+      : HostFileWrapper(std::move(target)), share_(share), path_(path) {}
+  HostStatus WriteAt(int64_t offset, const char* data, size_t n) override {
+    if (share_.error != 0) return HostStatus(share_.error, path_);
+    return HostFileWrapper::WriteAt(offset, data, n);
+  }
+
+ private:
+  const RefusingShare& share_;
+  std::string path_;
+};
+
+HostResult<std::unique_ptr<HostFile>> RefusingShare::OpenShared(std::string_view path, bool create) {
+  auto file = HostWrapper::OpenShared(path, create);
+  if (!file.ok()) return file;
+  return std::make_unique<RefusingFile>(*this, path, std::move(file).value());
+}
+
+class ShareFailuresTest : public testing::TempShareTest {
+ protected:
+  ShareFailuresTest() : company_(share_), share_host_(host_), scoped_(share_host_) {}
+
+  // Job 7 unassigned, or on MECHANIC 3's list and marked for him.
+  MainWindow& Open(bool scheduled = false) {
+    company_.SetFile0(testing::NormalAndRushFile0());
+    company_.AddMechanic({3, "MECHANIC 3"});
+    const share::InvoiceRecord job = testing::Scheduled(testing::Job(42), scheduled ? 3 : 0);
+    job_record_ = company_.AddJob({7, {job}}).back();
+    company_.Write(temp_dir_, host_.computer_name);
+    if (scheduled) company_.WriteSchedule(3, {company_.ScheduleLine(job, 7)});
+    EXPECT_TRUE(form_.Form_Load());
+    window_ = std::make_unique<MainWindow>(form_);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+  }
+
+  // What the share holds of the board: the jobs of the list file (or that there is none) and the
+  // job's mark (byte 141 of its record).
+  std::string Saved() {
+    const fs::path list = share_.DataDirectory() / "SCHEDULE.3";
+    std::string saved = fs::is_regular_file(list) ? "list" : "no list";
+    if (fs::is_regular_file(list)) {
+      // One row per line, its line feeds stored as tabs.
+      std::string rows = share::ReadBinaryFile(list);
+      for (char& c : rows) c = c == '\t' ? '\n' : c;
+      for (size_t at = 0, end; (end = rows.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        saved += " " + std::to_string(GetJobNumber(std::string_view(rows).substr(at, end - at)));
+      }
+    }
+    const std::string invol = share::ReadBinaryFile(share_.DataDirectory() / "INVDB");
+    const size_t mark = static_cast<size_t>(job_record_) * share::kInvoiceRecordLength + 140;
+    return saved + " | mark " +
+           std::to_string(mark < invol.size() ? static_cast<int>(static_cast<unsigned char>(invol[mark])) : -1);
+  }
+
+  share::CompanyBuilder company_;
+  RefusingShare share_host_;
+  ScopedHost scoped_;
+  frmTervalo form_;
+  std::unique_ptr<MainWindow> window_;
+  int32_t job_record_ = 0;
+};
+
+TEST_F(ShareFailuresTest, UpdateTellsWhatFailedKeepsTheShareAsItWasAndSavesOnceItIsBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    std::function<void()> mend;
+    const char* reason;  // the system's reason, as the message gives it
+  };
+  const fs::path data = share_.DataDirectory();
+  const fs::path away = data.parent_path() / "CO1-away";
+  const Case cases[] = {
+      {"the server's disk is full", [&] { share_host_.error = ENOSPC; }, [&] { share_host_.error = 0; },
+       "No space left on device"},
+      {"the share turned read-only", [&] { share_host_.error = EROFS; }, [&] { share_host_.error = 0; },
+       "Read-only file system"},
+      {"a folder took the list's name", [&] { fs::create_directory(data / "SCHEDULE.3"); },
+       [&] { fs::remove(data / "SCHEDULE.3"); }, "Is a directory"},
+      {"the data folder was renamed away", [&] { fs::rename(data, away); }, [&] { fs::rename(away, data); },
+       "No such file or directory"},
+  };
+  MainWindow& w = Open();
+  BoardState& board = w.form().board();
+  const std::string untouched = Saved();
+  ASSERT_EQ(untouched, "no list | mark 0");
+  board.g.Select(0, 0);
+  ASSERT_TRUE(w.form().moves().MoveToMechanic(kUnassigned, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.messages.clear();
+    c.fail();
+    QTest::mouseClick(w.btnUpdate(), Qt::LeftButton);
+    c.mend();
+    ASSERT_EQ(host_.messages.size(), 1u);
+    const std::string& message = host_.messages[0].text;
+    EXPECT_NE(message.find("MECHANIC 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("SCHEDULE.3"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_TRUE(w.StatusLine()->text().startsWith("Not saved")) << w.StatusLine()->text().toStdString();
+    EXPECT_EQ(Saved(), untouched);
+    ASSERT_EQ(board.Mg(0).Rows(), 1) << "the job stays on the mechanic's list here";
+    EXPECT_EQ(GetJobNumber(board.Mg(0).TextMatrix(0, 0)), 7);
+  }
+  host_.messages.clear();
+  QTest::mouseClick(w.btnUpdate(), Qt::LeftButton);
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(w.StatusLine()->text().startsWith("Saved")) << w.StatusLine()->text().toStdString();
+  EXPECT_EQ(Saved(), "list 7 | mark 3");
+}
+
+// Sending a job back frees it in the invoice file at once; a share that refuses the write keeps
+// the job on its list, and says so.
+TEST_F(ShareFailuresTest, AJobSentBackWhileTheShareRefusesWritesStaysOnItsList) {
+  MainWindow& w = Open(true);
+  BoardState& board = w.form().board();
+  ASSERT_EQ(Saved(), "list 7 | mark 3");
+  w.mg(0)->setFocus();
+  board.Mg(0).Select(0, 0);
+  share_host_.error = EROFS;
+  QTest::keyClick(w.mg(0), Qt::Key_Delete);
+  share_host_.error = 0;
+  ASSERT_EQ(host_.messages.size(), 1u);
+  const std::string& message = host_.messages[0].text;
+  EXPECT_NE(message.find("Job 7 could not be marked as unassigned"), std::string::npos) << message;
+  EXPECT_NE(message.find("Read-only file system"), std::string::npos) << message;
+  EXPECT_EQ(board.Mg(0).Rows(), 1);
+  EXPECT_EQ(board.g.Rows(), 0);
+  EXPECT_EQ(Saved(), "list 7 | mark 3");
+  // The share is back: the same key sends it back.
+  QTest::keyClick(w.mg(0), Qt::Key_Delete);
+  EXPECT_EQ(board.Mg(0).Rows(), 0);
+  EXPECT_EQ(board.g.Rows(), 1);
+  EXPECT_EQ(Saved(), "list 7 | mark 0") << "the list file waits for Update";
+}
+
+}  // namespace
+}  // namespace tervalo
