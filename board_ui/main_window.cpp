@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QAbstractEventDispatcher>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include "board/job_text.h"
 #include "board_ui/conflict_dialog.h"
@@ -206,7 +208,7 @@ void MainWindow::CreateControls() {
   chkHide_->setToolTip(tr("Also Show Complete & Billed Jobs"));
   chkHide_->setChecked(board.chkHide);
   SetGeometryTwips(chkHide_, design::kChkHide);
-  connect(chkHide_, &QCheckBox::toggled, this, [this](bool checked) { RunAction([&] { form_.chkHide_Click(checked); }); });
+  connect(chkHide_, &QCheckBox::toggled, this, [this](bool checked) { RunAction([this, checked] { form_.chkHide_Click(checked); }); });
 
   scroll_ = new QScrollBar(Qt::Horizontal, this);
   scroll_->setObjectName("Scroll");
@@ -450,7 +452,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::RunAction(const std::function<void()>& action, ActionKind kind) {
+void MainWindow::RunAction(std::function<void()> action, ActionKind kind) {
+  if (busy_ > 0) {
+    AfterTheWork([this, action = std::move(action), kind] { RunAction(action, kind); });
+    return;
+  }
+  RunActionNow(action, kind);
+}
+
+void MainWindow::AfterTheWork(std::function<void()> then) { after_work_.push_back(std::move(then)); }
+
+void MainWindow::RunWhatWaitedForTheWork() {
+  // Each runs as if it came now; one that meets new work of the window waits for that in turn.
+  for (const std::function<void()>& then : std::exchange(after_work_, {})) then();
+}
+
+void MainWindow::RunActionNow(const std::function<void()>& action, ActionKind kind) {
   // A move changes only the grids: a change check running meanwhile still compares the files as
   // they were. Any other action may read or write them.
   if (kind != ActionKind::kMove) ++actions_;
@@ -498,6 +515,14 @@ void MainWindow::WithTheShare(const std::function<void()>& work) {
     }
   }
   if (busy_ > 0) return;
+  if (std::exchange(waited_, false)) {
+    // The keys and clicks held back while the share was silent are queued inside the window
+    // system's connection, where nothing tells the event loop of them: without a wake-up they
+    // would wait for the next event from the X server, a minute or more later.
+    QCoreApplication::eventDispatcher()->wakeUp();
+  }
+  // What came during the work runs after it, before a close asked for meanwhile.
+  if (!after_work_.empty()) QMetaObject::invokeMethod(this, &MainWindow::RunWhatWaitedForTheWork, Qt::QueuedConnection);
   if (wait_cursor_) {
     QApplication::restoreOverrideCursor();
     wait_cursor_ = false;
@@ -525,7 +550,9 @@ void MainWindow::WhileTheServerIsSilent(std::chrono::milliseconds waited) {
     status_line_->setText(tr("Waiting for the server: no answer for %1 s").arg(waited / 1s));
   }
   // Drawing, timers and the window system's requests go on; the keys and clicks wait for the end
-  // of the work, so that nothing the user does meets the board half-way through it.
+  // of the work, so that nothing the user does meets the board half-way through it (and what a
+  // timer starts, a button's delayed click, waits in RunAction).
+  waited_ = true;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -688,6 +715,10 @@ void MainWindow::BoardChanged() {
 
 void MainWindow::Refresh() {
   // The tips read the jobs again after a Refresh: what another workstation changed shows.
+  if (busy_ > 0) {
+    AfterTheWork([this] { Refresh(); });
+    return;
+  }
   details_.clear();
   search_extra_.clear();
   RunAction([this] { form_.btnRefresh_Click(); });
@@ -715,7 +746,7 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
 
   DropHandlers handlers;
   handlers.entered = [this](bool from_board) {
-    if (!from_board) form_.moves().ExternalDragEntered();
+    if (!from_board && busy_ == 0) form_.moves().ExternalDragEntered();
   };
   handlers.accepts = [this, grid](bool from_board) {
     // A list that could not be read takes nothing: the pointer says so while over it.
@@ -726,10 +757,14 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
     return DropOn(grid, text, place, from_board);
   };
   if (grid != kUnassigned) {
-    handlers.over = [this, grid](const PointerPlace& place) { form_.moves().DragOver(grid, place); };
-    connect(view, &GridView::deleteKeyPressed, this, [this, grid] { RunAction([&] { form_.moves().SendBack(grid); }, ActionKind::kMove); });
+    handlers.over = [this, grid](const PointerPlace& place) {
+      if (busy_ == 0 || dragging_) form_.moves().DragOver(grid, place);
+    };
+    connect(view, &GridView::deleteKeyPressed, this,
+            [this, grid] { RunAction([this, grid] { form_.moves().SendBack(grid); }, ActionKind::kMove); });
     connect(view, &GridView::moveKeyPressed, this, [this, grid](int direction) {
-      RunAction([&] { direction < 0 ? form_.moves().MoveUp(grid) : form_.moves().MoveDown(grid); }, ActionKind::kMove);
+      RunAction([this, grid, direction] { direction < 0 ? form_.moves().MoveUp(grid) : form_.moves().MoveDown(grid); },
+                ActionKind::kMove);
     });
     connect(view, &GridView::focusLost, this, [this, grid] { form_.moves().FocusLost(grid); });
     connect(view, &GridView::focusGained, this, [this, grid] { OnMechanicFocus(grid); });
@@ -762,11 +797,12 @@ void MainWindow::OnRightPress(GridView* view, int grid, const QPoint& pos, bool*
 }
 
 void MainWindow::DragRows(GridView* view, int grid) {
-  RunAction([&] {
+  RunAction([this, view, grid] {
     form_.moves().StartDrag(grid);
     auto* drag = new QDrag(view);
     drag->setMimeData(view->gridModel().mimeData({}));
     drop_taken_ = false;
+    const QScopedValueRollback dragging(dragging_, true);
     drag->exec(Qt::MoveAction);
     // Only a drop on one of the board's own grids removes the rows here; text dropped on another
     // program leaves the board as it was.
@@ -775,8 +811,15 @@ void MainWindow::DragRows(GridView* view, int grid) {
 }
 
 bool MainWindow::DropOn(int grid, const std::string& text, const PointerPlace& place, bool from_board) {
+  // A drop ends the action of this window's own drag. Any other drop that comes while the
+  // window's work runs (the window system delivers drops while a call on the share waits) is
+  // refused: the text stays where it was dragged from.
+  if (busy_ > 0 && !dragging_) {
+    status_line_->setText(tr("Tervalo is waiting for the server: drop the jobs again once it has answered."));
+    return false;
+  }
   bool taken = false;
-  RunAction([&] {
+  RunActionNow([&] {
     JobMoves& moves = form_.moves();
     taken = grid == kUnassigned ? moves.DropOnUnassigned(text, place) : moves.DropOnMechanic(grid, text, place);
   }, ActionKind::kMove);
@@ -802,7 +845,7 @@ QMenu* MainWindow::JobMenu(int grid) {
     const ScheduleState& state = board.schedules[static_cast<size_t>(n)];
     const QString name = QString::fromLatin1(board.mechanics.MechanicName[static_cast<size_t>(n)].c_str());
     QAction* action = move_to->addAction(state.loaded ? name : tr("%1 (list not read)").arg(name), this, [this, grid, n] {
-      RunAction([&] { form_.moves().MoveToMechanic(grid, n); }, ActionKind::kMove);
+      RunAction([this, grid, n] { form_.moves().MoveToMechanic(grid, n); }, ActionKind::kMove);
     });
     action->setObjectName(QString("MoveTo_%1").arg(n));
     if (!state.loaded) {
@@ -816,15 +859,15 @@ QMenu* MainWindow::JobMenu(int grid) {
     }
   }
   if (grid != kUnassigned) {
-    QAction* back = menu->addAction(tr("&Back to Unassigned"), this, [this, grid] { RunAction([&] { form_.moves().SendBack(grid); }, ActionKind::kMove); });
+    QAction* back = menu->addAction(tr("&Back to Unassigned"), this, [this, grid] { RunAction([this, grid] { form_.moves().SendBack(grid); }, ActionKind::kMove); });
     back->setObjectName("BackToUnassigned");
     back->setShortcut(QKeySequence::Delete);
     back->setEnabled(movable);
-    QAction* up = menu->addAction(tr("Move &Up"), this, [this, grid] { RunAction([&] { form_.moves().MoveUp(grid); }, ActionKind::kMove); });
+    QAction* up = menu->addAction(tr("Move &Up"), this, [this, grid] { RunAction([this, grid] { form_.moves().MoveUp(grid); }, ActionKind::kMove); });
     up->setObjectName("MoveUp");
     up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     up->setEnabled(movable);
-    QAction* down = menu->addAction(tr("Move &Down"), this, [this, grid] { RunAction([&] { form_.moves().MoveDown(grid); }, ActionKind::kMove); });
+    QAction* down = menu->addAction(tr("Move &Down"), this, [this, grid] { RunAction([this, grid] { form_.moves().MoveDown(grid); }, ActionKind::kMove); });
     down->setObjectName("MoveDown");
     down->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     down->setEnabled(movable);

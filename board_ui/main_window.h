@@ -142,7 +142,15 @@ class MainWindow : public QWidget {
   enum class ActionKind { kMove, kBoard };
   // Runs an action of the user; a failure of the data engine is reported and the board stays
   // open. Then the undo actions, the status line, the notices, the captions and the search follow.
-  void RunAction(const std::function<void()>& action, ActionKind kind = ActionKind::kBoard);
+  // An action that comes while the window's own work is under way (a click whose timer fired
+  // while a call on the share waited, say) runs once that work has ended: run inside it, it
+  // would change the board under the work's feet. So `action` must hold copies, not references
+  // to the caller's locals.
+  void RunAction(std::function<void()> action, ActionKind kind = ActionKind::kBoard);
+  void RunActionNow(const std::function<void()>& action, ActionKind kind);
+  // Runs `then` once the window's work under way has ended.
+  void AfterTheWork(std::function<void()> then);
+  void RunWhatWaitedForTheWork();
   // Runs work that may call on the share. When the share is slow to answer the window goes on
   // drawing itself meanwhile and says how long the server has not answered; the user's input
   // waits until the work is done. A close asked for meanwhile comes after it.
@@ -239,6 +247,9 @@ class MainWindow : public QWidget {
   WaitingHost* waiting_host_ = nullptr;
   int busy_ = 0;                // depth of the work on the share running now (WithTheShare)
   bool close_pending_ = false;  // the window was asked to close while busy
+  bool waited_ = false;         // the work under way gave the window turns while the share was silent
+  bool dragging_ = false;       // a drag of this window's rows runs (its drops end its action)
+  std::vector<std::function<void()>> after_work_;  // actions that came during the work, in order
   bool wait_cursor_ = false;    // the busy cursor shows because the server has not answered
   std::optional<QString> status_before_wait_;  // the status line before it told of the wait
   ChangeWatcher watcher_;
