@@ -5,6 +5,7 @@
 
 #include "base/basic_text.h"
 #include "engine/business_basic.h"
+#include "records/invoice_layout.h"
 
 namespace tervalo {
 namespace {
@@ -18,76 +19,76 @@ std::string Digits(int64_t value, int first, int count) {
 }  // namespace
 
 int32_t ChainLinkOf(cBusinessBasic& engine, std::string_view record) {
-  const int32_t link = engine.Unpack("K", record, 110);
+  const int32_t link = engine.Unpack("K", record, invol::kLink);
   return link < 0 ? -link : link;
 }
 
 int32_t ChainFlagOf(cBusinessBasic& engine, std::string_view record) {
-  return engine.Unpack("B", record, 115);
+  return engine.Unpack("B", record, invol::kChainFlag);
 }
 
 JobRecord DecodeJobRecord(cBusinessBasic& engine, const std::string& record) {
   JobRecord job;
-  job.kind = engine.Unpack("C", record, 1);
-  job.is_remark = Left(record, 5) == "REMRQ";
-  if (job.is_remark) job.remark = std::string(Mid(record, 7));
-  job.part_list = (engine.Unpack("B", record, 116) & 64) != 0;
+  job.kind = engine.Unpack("C", record, invol::kKind);
+  job.is_remark = Left(record, 5) == invol::kRemarkMarker;
+  if (job.is_remark) job.remark = std::string(Mid(record, invol::kRemarkText));
+  job.part_list = (engine.Unpack("B", record, invol::kFlags) & invol::kPartListFlag) != 0;
   if (job.part_list) {
-    job.brand = engine.Unpack("D", record, 27);
-    job.model = std::string(Mid(record, 30, 18));
-    job.key_tail = std::string(Mid(record, 48, 3));
+    job.brand = engine.Unpack("D", record, invol::kBrand);
+    job.model = std::string(Mid(record, invol::kModel, invol::kModelLength));
+    job.key_tail = std::string(Mid(record, invol::kKeyTail, invol::kKeyTailLength));
   } else {
-    std::string first(Mid(record, 27, 10));
-    std::string second(Mid(record, 37, 14));
+    std::string first(Mid(record, invol::kDescription1, invol::kDescription1Length));
+    std::string second(Mid(record, invol::kDescription2, invol::kDescription2Length));
     job.description1 = engine.Ucm(first);
     job.description2 = engine.Ucm(second);
   }
-  std::string serial1(Mid(record, 51, 12));
-  std::string serial2(Mid(record, 63, 12));
+  std::string serial1(Mid(record, invol::kSerial1, invol::kSerialLength));
+  std::string serial2(Mid(record, invol::kSerial2, invol::kSerialLength));
   job.serial1 = engine.Ucm(serial1);
   job.serial2 = engine.Ucm(serial2);
-  job.reference = engine.Unpack("L", record, 75);
-  job.hold = engine.Unpack("B", record, 79);
-  job.date_in = engine.Unpack("C", record, 95);
-  job.request_number = engine.Unpack("B", record, 97) + 1;
-  const std::string_view status = Mid(record, 99, 1);
+  job.reference = engine.Unpack("L", record, invol::kReference);
+  job.hold = engine.Unpack("B", record, invol::kHold);
+  job.date_in = engine.Unpack("C", record, invol::kDateIn);
+  job.request_number = engine.Unpack("B", record, invol::kRequest) + 1;
+  const std::string_view status = Mid(record, invol::kStatus, 1);
   job.status = status.empty() ? ' ' : status[0];
-  job.job_number = engine.Unpack("C", record, 101);
+  job.job_number = engine.Unpack("C", record, invol::kJobNumber);
   job.next_link = ChainLinkOf(engine, record);
   job.chain_flag = ChainFlagOf(engine, record);
-  job.mechanic = engine.Unpack("B", record, kMechanicBytePosition);
-  const int32_t priority = engine.Unpack("B", record, 156);
+  job.mechanic = engine.Unpack("B", record, invol::kMechanic);
+  const int32_t priority = engine.Unpack("B", record, invol::kPriority);
   job.priority = priority >= 1 && priority <= kPriorities ? priority : 1;
   return job;
 }
 
 SlimJobRecord SlimJobRecordOf(cBusinessBasic& engine, std::string_view record) {
   SlimJobRecord slim;
-  std::copy_n(record.begin() + 26, slim.unit.size(), slim.unit.begin());
-  slim.kind = static_cast<uint16_t>(engine.Unpack("C", record, 1));
-  slim.is_remark = Left(record, 5) == "REMRQ";
-  slim.flags = static_cast<uint8_t>(engine.Unpack("B", record, 116));
-  slim.reference = engine.Unpack("L", record, 75);
-  slim.hold = static_cast<uint8_t>(engine.Unpack("B", record, 79));
-  slim.date_in = static_cast<uint16_t>(engine.Unpack("C", record, 95));
-  slim.request = static_cast<uint8_t>(engine.Unpack("B", record, 97));
-  slim.status = record[98];
-  slim.job_number = static_cast<uint16_t>(engine.Unpack("C", record, 101));
+  std::copy_n(record.begin() + invol::Offset(invol::kUnit), slim.unit.size(), slim.unit.begin());
+  slim.kind = static_cast<uint16_t>(engine.Unpack("C", record, invol::kKind));
+  slim.is_remark = Left(record, 5) == invol::kRemarkMarker;
+  slim.flags = static_cast<uint8_t>(engine.Unpack("B", record, invol::kFlags));
+  slim.reference = engine.Unpack("L", record, invol::kReference);
+  slim.hold = static_cast<uint8_t>(engine.Unpack("B", record, invol::kHold));
+  slim.date_in = static_cast<uint16_t>(engine.Unpack("C", record, invol::kDateIn));
+  slim.request = static_cast<uint8_t>(engine.Unpack("B", record, invol::kRequest));
+  slim.status = record[invol::Offset(invol::kStatus)];
+  slim.job_number = static_cast<uint16_t>(engine.Unpack("C", record, invol::kJobNumber));
   slim.next_link = ChainLinkOf(engine, record);
   slim.chain_flag = static_cast<uint8_t>(ChainFlagOf(engine, record));
-  slim.mechanic = static_cast<uint8_t>(engine.Unpack("B", record, kMechanicBytePosition));
-  slim.priority = static_cast<uint8_t>(engine.Unpack("B", record, 156));
+  slim.mechanic = static_cast<uint8_t>(engine.Unpack("B", record, invol::kMechanic));
+  slim.priority = static_cast<uint8_t>(engine.Unpack("B", record, invol::kPriority));
   return slim;
 }
 
-std::string RemarkShown(std::string_view record) { return std::string(Mid(record, 7, kRemarkShown)); }
+std::string RemarkShown(std::string_view record) { return std::string(Mid(record, invol::kRemarkText, kRemarkShown)); }
 
 JobRecord DecodeSlimJobRecord(cBusinessBasic& engine, const SlimJobRecord& slim, std::string remark) {
   JobRecord job;
   job.kind = slim.kind;
   job.is_remark = slim.is_remark;
   if (job.is_remark) job.remark = std::move(remark);
-  job.part_list = (slim.flags & 64) != 0;
+  job.part_list = (slim.flags & invol::kPartListFlag) != 0;
   const std::string_view unit(slim.unit.data(), slim.unit.size());
   if (job.part_list) {
     job.brand = engine.Unpack("D", unit, 1);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/board_state.h"
+#include "records/invoice_layout.h"
 
 namespace tervalo {
 
@@ -15,7 +16,6 @@ class cBusinessBasic;
 
 inline constexpr int32_t kKindJob = 80;
 inline constexpr int32_t kKindQuote = 81;
-inline constexpr int32_t kMechanicBytePosition = 141;
 
 struct JobRecord {
   int32_t kind = 0;            // C at 1: 80 job, 81 quote
@@ -48,7 +48,8 @@ JobRecord DecodeJobRecord(cBusinessBasic& engine, const std::string& record);
 // record of a large file at once. The serial numbers are not kept (the card and the work sheet
 // read their records one by one), and of a remark only what a request label shows.
 struct SlimJobRecord {
-  std::array<char, 24> unit{};  // bytes 27-50: the compressed descriptions, or brand, model, key tail
+  // Bytes 27-50: the compressed descriptions, or brand, model, key tail.
+  std::array<char, invol::kUnitLength> unit{};
   int32_t reference = 0;
   int32_t next_link = 0;
   uint16_t kind = 0;
@@ -64,7 +65,7 @@ struct SlimJobRecord {
   bool is_remark = false;
 };
 // A record must reach the last byte a SlimJobRecord takes from it (the priority).
-inline constexpr size_t kSlimRecordReach = 156;
+inline constexpr size_t kSlimRecordReach = invol::kPriority;
 // A request label ("Req 1  " and the remark) is 30 characters: at most 23 of a remark show.
 inline constexpr size_t kRemarkShown = 23;
 // REQUIRES: record.size() >= kSlimRecordReach.

@@ -7,6 +7,7 @@
 #include "engine/business_basic.h"
 #include "engine/file_format.h"
 #include "records/file0_layout.h"
+#include "records/invoice_layout.h"
 
 namespace tervalo {
 namespace {
@@ -18,7 +19,7 @@ constexpr int64_t kSortOrderOffset = BlockOffset(file0::kSettingsBlock) + file0:
 void WriteMark(cBusinessBasic& engine, int32_t record_number, int32_t mechanic_number) {
   std::string byte(1, '\0');
   engine.Pack("B", byte, mechanic_number, 1);
-  engine.LwriteField("INVOL", record_number, kMechanicBytePosition, byte);
+  engine.LwriteField("INVOL", record_number, invol::kMechanic, byte);
 }
 
 void MarkJob(cBusinessBasic& engine, int32_t record_number, int32_t mechanic_number) {

@@ -11,17 +11,17 @@ using E = Encoding;
 
 std::vector<FieldBinding<InvoiceCardFields>> MakeInvoiceTable() {
   return {
-      IntegerField("Bill_To", 'L', 3, &I::Bill_To),
-      IntegerField("Ship_To", 'D', 7, &I::Ship_To),
-      FixedField("Meter", 'D', 14, FixedPoint::kTenths, &I::Meter),
+      IntegerField("Bill_To", 'L', invol::kBillTo, &I::Bill_To),
+      IntegerField("Ship_To", 'D', invol::kShipTo, &I::Ship_To),
+      FixedField("Meter", 'D', invol::kMeter, FixedPoint::kTenths, &I::Meter),
       // Bytes 51-62 and 63-74 hold 18 characters each.
-      TextField("Serial_1", E::kCompressed, 51, 12, &I::Serial_1),
-      TextField("Serial_1_Key", E::kPlain, 51, 12, &I::Serial_1_Key),
-      TextField("Serial_2", E::kCompressed, 63, 12, &I::Serial_2),
-      DateField("Date_In", 'J', 95, &I::Date_In),
-      IntegerField("Delivery", 'B', 100, &I::Delivery),
-      IntegerField("Page", 'B', 115, &I::Page),
-      IntegerField("Item_Count", 'B', 146, &I::Item_Count),
+      TextField("Serial_1", E::kCompressed, invol::kSerial1, invol::kSerialLength, &I::Serial_1),
+      TextField("Serial_1_Key", E::kPlain, invol::kSerial1, invol::kSerialLength, &I::Serial_1_Key),
+      TextField("Serial_2", E::kCompressed, invol::kSerial2, invol::kSerialLength, &I::Serial_2),
+      DateField("Date_In", 'J', invol::kDateIn, &I::Date_In),
+      IntegerField("Delivery", 'B', invol::kDelivery, &I::Delivery),
+      IntegerField("Page", 'B', invol::kChainFlag, &I::Page),
+      IntegerField("Item_Count", 'B', invol::kItemCount, &I::Item_Count),
   };
 }
 

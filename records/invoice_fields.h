@@ -9,12 +9,13 @@
 
 #include "engine/calendar.h"
 #include "records/fixed_point.h"
+#include "records/invoice_layout.h"
 #include "records/record_fields.h"
 
 namespace tervalo {
 
-inline constexpr int32_t kLineItemsPosition = 161;
-inline constexpr int32_t kLineItemLength = 44;
+inline constexpr int32_t kLineItemsPosition = invol::kLineItems;
+inline constexpr int32_t kLineItemLength = invol::kLineItemLength;
 
 struct InvoiceCardFields {
   int32_t Bill_To = 0;

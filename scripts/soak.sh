@@ -9,6 +9,10 @@
 # Exit status 0 when nothing ended unexpectedly. The logs of each fault are kept and named.
 # With SOAK_SMB=1 (root) the company (2,000 jobs) lies on the private Samba share of the smb
 # tests, and during step 2 the server is frozen (SIGSTOP) for up to 4 s every 2 to 8 s.
+# With SOAK_MALLOC_CHECK=1 glibc checks its heap at every call (its malloc debugging library,
+# check level 3, freed memory filled with a pattern): meant for a release build, where a damaged
+# heap aborts at once instead of later. With SOAK_WRAP="valgrind ..." every board runs under that
+# command; a log of valgrind's that counts errors is a fault.
 #   soak.sh BUILD_DIR [SECONDS [KILL_RUNS]]     (an AddressSanitizer build finds the most)
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -69,9 +73,19 @@ random_sleep() {  # 0 to $1 milliseconds
   sleep "$(printf '0.%03d' $((RANDOM % ($1 + 1))))"
 }
 
+wrap=()
+if [ -n "${SOAK_WRAP:-}" ]; then
+  read -r -a wrap <<<"$SOAK_WRAP"
+  [[ "$SOAK_WRAP" == valgrind* ]] && wrap+=("--log-file=$work/valgrind-%p.log")
+fi
 start_board() {
   starts=$((starts + 1))
-  "$build/app/tervalo" >"$work/run-$starts.log" 2>&1 &
+  if [ "${SOAK_MALLOC_CHECK:-0}" = 1 ]; then
+    LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3:glibc.malloc.perturb=165 \
+      "${wrap[@]}" "$build/app/tervalo" >"$work/run-$starts.log" 2>&1 &
+  else
+    "${wrap[@]}" "$build/app/tervalo" >"$work/run-$starts.log" 2>&1 &
+  fi
   board=$!
 }
 
@@ -170,6 +184,13 @@ if [ -n "$board" ] && kill -0 "$board" 2>/dev/null; then
 fi
 board=""
 
+for log in "$work"/valgrind-*.log; do
+  [ -e "$log" ] || continue
+  if grep -q "ERROR SUMMARY: [1-9]" "$log" || grep -q "Invalid \(read\|write\|free\)" "$log"; then
+    echo "FAULT: valgrind found errors: $log" >&2
+    faults=$((faults + 1))
+  fi
+done
 if compgen -G "$work/sanitizer*" >/dev/null; then
   echo "FAULT: sanitizer reports: $(ls "$work"/sanitizer*)" >&2
   faults=$((faults + 1))

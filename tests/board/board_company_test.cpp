@@ -21,6 +21,7 @@
 #include "engine/business_basic.h"
 #include "environment/catalog_config.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 #include "tools/share_builders/company_builder.h"
 
@@ -199,7 +200,7 @@ TEST_F(BoardCompanyTest, UpdateWritesOnlyTheMechanicByte) {
   const std::string after = FileBytes("INVDB");
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    if (i == 1 * share::kInvoiceRecordLength + 140) {
+    if (i == 1 * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic)) {
       EXPECT_EQ(after[i], 4) << "the mechanic byte holds the mechanic's number";
     } else if (i == status_at) {
       EXPECT_EQ(after[i], 'C') << "the status written meanwhile stays";
@@ -227,8 +228,8 @@ TEST_F(BoardCompanyTest, UpdateLeavesAListWithADamagedRowAsItIsAndSavesTheNext) 
   const std::string dave = FileBytes("SCHEDULE.3");
   form_.btnUpdate_Click();
   EXPECT_EQ(FileBytes("SCHEDULE.3"), dave);
-  EXPECT_EQ(InvoiceByte(1, 141), 3);
-  EXPECT_EQ(InvoiceByte(2, 141), 4) << "the mechanic after the damaged list is still saved";
+  EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 3);
+  EXPECT_EQ(InvoiceByte(2, invol::kMechanic), 4) << "the mechanic after the damaged list is still saved";
 }
 
 TEST_F(BoardCompanyTest, AScheduleThatCannotBeWrittenIsReportedOnce) {
@@ -275,13 +276,13 @@ TEST_F(BoardCompanyTest, RemoveScheduleClearsTheMechanicByte) {
   r.mechanic = 3;
   company_.AddJob({7, {r}});
   Load();
-  EXPECT_EQ(InvoiceByte(1, 141), 3);
+  EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 3);
   RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(ScheduleLine(r, 7)));  // tabs: line 1 still ends the number
-  EXPECT_EQ(InvoiceByte(1, 141), 3) << "a text whose first line runs on has no job number";
+  EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 3) << "a text whose first line runs on has no job number";
   std::string text = ScheduleLine(r, 7);
   for (char& c : text) if (c == '\t') c = '\n';
   RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(text));
-  EXPECT_EQ(InvoiceByte(1, 141), 0);
+  EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 0);
   RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf("Ref: 1          Job:   99\nx\nOpen"));  // no entry
 }
 
@@ -333,7 +334,7 @@ TEST_F(BoardCompanyTest, RemoveScheduleWithTallRowsClearsTheRowsRequestOnly) {
     std::vector<int32_t> marks_after;
     std::vector<std::pair<int32_t, int32_t>> expected_cleared;
     for (size_t k = 0; k < chain.size(); ++k) {
-      marks_after.push_back(InvoiceByte(chain[k], kMechanicBytePosition));
+      marks_after.push_back(InvoiceByte(chain[k], invol::kMechanic));
       if (c.marks_after[k] == 0) expected_cleared.emplace_back(chain[k], marks[k]);
     }
     EXPECT_EQ(marks_after, c.marks_after);

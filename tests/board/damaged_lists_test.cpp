@@ -15,6 +15,7 @@
 #include "board/job_text.h"
 #include "board/list_watch.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 
 namespace tervalo {
@@ -58,7 +59,7 @@ class DamagedListsTest : public testing::BoardCompanyTest {
 
   std::string Line(int32_t job) { return ScheduleLine(Job(10 + job), job); }
   GridModel& Dave(frmTervalo& form) { return form.board().Mg(0); }
-  int MarkOf(int32_t job) { return InvoiceByte(records_[job], kMechanicBytePosition); }
+  int MarkOf(int32_t job) { return InvoiceByte(records_[job], invol::kMechanic); }
   std::string Path() const { return SchedulePath(*gEpcInfo, 3); }
   // The jobs of DAVE RUIZ's file as a start-up reads them.
   std::vector<int32_t> OnDisk() {

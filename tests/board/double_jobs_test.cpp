@@ -11,6 +11,7 @@
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 
 namespace tervalo {
@@ -46,7 +47,7 @@ class DoubleJobsTest : public testing::BoardCompanyTest {
   }
   void SetMark(int32_t job, int mark) {
     std::fstream invol(share_.DataDirectory() / "INVDB", std::ios::in | std::ios::out | std::ios::binary);
-    invol.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + kMechanicBytePosition - 1);
+    invol.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic));
     invol.put(static_cast<char>(mark));
   }
   std::vector<int32_t> OnDisk(int number) {
@@ -92,7 +93,7 @@ TEST_P(DoubleAtStartTest, StartUpKeepsOneRowTellsOnceAndTheNextSaveDropsTheOther
   EXPECT_TRUE(host_.messages.empty()) << host_.messages[0].text;
   EXPECT_EQ(OnDisk(3), c.dave_after);
   EXPECT_EQ(OnDisk(4), c.anna_after);
-  EXPECT_EQ(InvoiceByte(records_[5], kMechanicBytePosition), c.mark_after);
+  EXPECT_EQ(InvoiceByte(records_[5], invol::kMechanic), c.mark_after);
   // Once settled it is not told again.
   ResetSharedInstances();
   frmTervalo again;

@@ -15,6 +15,7 @@
 #include "board/schedule_files.h"
 #include "engine/business_basic.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 #include "tests/support/fault_host.h"
 
@@ -70,10 +71,10 @@ class JobMovesTest : public testing::BoardCompanyTest {
   GridModel& dave() { return form_.board().Mg(0); }
   GridModel& anna() { return form_.board().Mg(1); }
   JobMoves& moves() { return form_.moves(); }
-  int MarkOf(int32_t job) { return InvoiceByte(records_[job], kMechanicBytePosition); }
+  int MarkOf(int32_t job) { return InvoiceByte(records_[job], invol::kMechanic); }
   void WriteMark(int32_t job, char value) {
     std::fstream file(share_.DataDirectory() / "INVDB", std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + kMechanicBytePosition - 1);
+    file.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic));
     file.put(value);
   }
   // A whole drag: press on `row` of `from`, drop where `drop` says, complete.

@@ -9,6 +9,7 @@
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 
 namespace tervalo {
@@ -45,7 +46,7 @@ class RequestMarksTest : public testing::BoardCompanyTest, public ::testing::Wit
     for (int r = 0; r < grid.Rows(); ++r) count += grid.JobOf(r).job_number == job ? 1 : 0;
     return count;
   }
-  int Mark(size_t request) { return InvoiceByte(records_[request], kMechanicBytePosition); }
+  int Mark(size_t request) { return InvoiceByte(records_[request], invol::kMechanic); }
 
   std::vector<int32_t> records_;  // job 50's records, request 1 then request 2
 };

@@ -28,6 +28,7 @@
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 #include "tests/support/fault_host.h"
 #include "tools/share_builders/share_builder.h"
@@ -106,7 +107,7 @@ class SaveFaultsTest : public testing::BoardCompanyTest {
     const std::string invol = share::ReadBinaryFile(Data() / "INVDB");
     ASSERT_EQ(invol.size(), invol_.size()) << when;
     for (size_t i = 0; i < invol.size(); ++i) {
-      if (invol[i] != invol_[i] && i % share::kInvoiceRecordLength != kMechanicBytePosition - 1) {
+      if (invol[i] != invol_[i] && i % share::kInvoiceRecordLength != invol::kMechanic - 1) {
         FAIL() << when << ": INVOL byte " << i << " changed";
       }
     }
@@ -120,7 +121,7 @@ class SaveFaultsTest : public testing::BoardCompanyTest {
     for (const auto& [job, open] : open_) {
       if (!open) continue;
       const int mark = static_cast<unsigned char>(
-          invol[static_cast<size_t>(records_[job]) * share::kInvoiceRecordLength + kMechanicBytePosition - 1]);
+          invol[static_cast<size_t>(records_[job]) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic)]);
       const bool on_a_list = std::find(listed.begin(), listed.end(), job) != listed.end();
       EXPECT_TRUE(mark == 0 || on_a_list) << when << ": job " << job << " is marked " << mark << " and on no list";
     }
@@ -442,7 +443,7 @@ TEST_F(SaveFaultsTest, AListDeletedByAFailedRenameIsPutInPlaceAtTheNextUpdate) {
   std::vector<int32_t> dave;
   ASSERT_TRUE(ListOnDisk(3, dave));
   EXPECT_EQ(dave, (std::vector<int32_t>{5, 6, 8, 1}));
-  EXPECT_EQ(InvoiceByte(records_[1], kMechanicBytePosition), 3) << "the moved job is marked once its list is in place";
+  EXPECT_EQ(InvoiceByte(records_[1], invol::kMechanic), 3) << "the moved job is marked once its list is in place";
   for (const auto& entry : fs::directory_iterator(Data())) {
     EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
   }

@@ -20,6 +20,7 @@
 #include "board/job_text.h"
 #include "board/list_watch.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/support/board_company.h"
 
 namespace tervalo {
@@ -71,7 +72,7 @@ class WorkstationsTest : public testing::BoardCompanyTest {
     LoadSchedule(host_, grid, SchedulePath(*gEpcInfo, mechanic_number));
     return JobsOf(grid, 0);
   }
-  int MarkOf(int32_t job) { return InvoiceByte(records_[job], kMechanicBytePosition); }
+  int MarkOf(int32_t job) { return InvoiceByte(records_[job], invol::kMechanic); }
 
   frmTervalo mine_;
   frmTervalo theirs_;

@@ -33,6 +33,7 @@
 #include "board_ui/main_window.h"
 #include "board_ui/twips.h"
 #include "environment/shared_instances.h"
+#include "records/invoice_layout.h"
 #include "tests/board_ui/qt_test_app.h"
 #include "tests/support/call_gate.h"
 #include "tests/support/board_records.h"
@@ -312,11 +313,11 @@ TEST_F(MainWindowTest, ExitClosesAndEveryCloseSavesFirst) {
   // The user gave the job to the second mechanic (number 4).
   BoardState& board = w.form().board();
   board.Mg(1).AddItem(board.g.TextMatrix(0, 1));
-  EXPECT_EQ(InvoiceByte(records.back(), 141), 0);
+  EXPECT_EQ(InvoiceByte(records.back(), invol::kMechanic), 0);
 
   QTest::mouseClick(w.btnExit(), Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(InvoiceByte(records.back(), 141), 4);
+  EXPECT_EQ(InvoiceByte(records.back(), invol::kMechanic), 4);
   EXPECT_TRUE(fs::exists(share_.DataDirectory() / "SCHEDULE.4"));
   EXPECT_FALSE(fs::exists(share_.DataDirectory() / "SCHEDULE.3")) << "an empty list leaves no file";
   EXPECT_TRUE(host_.messages.empty());
@@ -457,7 +458,7 @@ TEST_F(MainWindowTest, AFailedSaveAtClosingOffersTryAgainOrCloseWithoutSaving) {
   EXPECT_EQ(answers.asked(), 2);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(fs::is_regular_file(blocked)) << "saved at the second try";
-  EXPECT_EQ(InvoiceByte(records.back(), 141), 4);
+  EXPECT_EQ(InvoiceByte(records.back(), invol::kMechanic), 4);
 }
 
 TEST_F(MainWindowTest, CloseWithoutSavingLeavesTheFilesAsTheyWere) {
@@ -471,7 +472,7 @@ TEST_F(MainWindowTest, CloseWithoutSavingLeavesTheFilesAsTheyWere) {
   w.close();
   EXPECT_EQ(answers.asked(), 1);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(InvoiceByte(records.back(), 141), 0) << "no mark for a list that was not saved";
+  EXPECT_EQ(InvoiceByte(records.back(), invol::kMechanic), 0) << "no mark for a list that was not saved";
 }
 
 TEST_F(MainWindowTest, AListThatCannotBeReadIsMarkedOnItsLabelUntilARefreshReadsIt) {
@@ -669,7 +670,7 @@ TEST_F(MainWindowTest, TheBarNamesListsSavedOnAnotherWorkstationWithinTwoChecks)
   company_.WriteSchedule(3, {company_.ScheduleLine(Job(42, 'O', 3), 7)});
   {
     std::fstream invol(share_.DataDirectory() / "INVDB", std::ios::binary | std::ios::in | std::ios::out);
-    invol.seekp(static_cast<std::streamoff>(moved.back()) * share::kInvoiceRecordLength + 140);
+    invol.seekp(static_cast<std::streamoff>(moved.back()) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic));
     invol.put(4);
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.ChangeBar()->isVisible(); }, 2500));

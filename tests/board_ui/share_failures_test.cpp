@@ -24,6 +24,7 @@
 #include "board_ui/start_up_wait.h"
 #include "environment/shared_instances.h"
 #include "host/waiting_host.h"
+#include "records/invoice_layout.h"
 #include "tests/board_ui/qt_test_app.h"
 #include "tests/support/call_gate.h"
 #include "tests/support/board_records.h"
@@ -115,7 +116,7 @@ class ShareFailuresTest : public testing::TempShareTest {
       }
     }
     const std::string invol = share::ReadBinaryFile(share_.DataDirectory() / "INVDB");
-    const size_t mark = static_cast<size_t>(job_record_) * share::kInvoiceRecordLength + 140;
+    const size_t mark = static_cast<size_t>(job_record_) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic);
     return saved + " | mark " +
            std::to_string(mark < invol.size() ? static_cast<int>(static_cast<unsigned char>(invol[mark])) : -1);
   }

@@ -18,6 +18,7 @@
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "board/window_layout.h"
+#include "records/invoice_layout.h"
 #include "tests/e2e/x_session.h"
 #include "tests/support/board_company.h"
 #include "tools/share_builders/demo_company.h"
@@ -293,7 +294,7 @@ class BoardE2eTest : public testing::BoardCompanyTest {
     }
     return jobs;
   }
-  int MarkOf(int32_t job) { return InvoiceByte(records_[job], kMechanicBytePosition); }
+  int MarkOf(int32_t job) { return InvoiceByte(records_[job], invol::kMechanic); }
 
   // Presses Update (Alt+U) and waits until the lists on disk are as expected (Update writes only
   // the lists that changed, so there is nothing else to wait for).
@@ -432,7 +433,7 @@ class NoticesE2eTest : public BoardE2eTest {
   }
   void SetMark(int32_t job, int mechanic) {
     std::fstream invol(share_.DataDirectory() / "INVDB", std::ios::binary | std::ios::in | std::ios::out);
-    invol.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + kMechanicBytePosition - 1);
+    invol.seekp(static_cast<std::streamoff>(records_[job]) * share::kInvoiceRecordLength + invol::Offset(invol::kMechanic));
     invol.put(static_cast<char>(mechanic));
   }
 };

@@ -7,6 +7,7 @@
 
 #include "engine/file_format.h"
 #include "records/file0_layout.h"
+#include "records/invoice_layout.h"
 #include "tools/share_builders/data_file_builder.h"
 #include "tools/share_builders/index_builder.h"
 #include "tools/share_builders/records_builder.h"
@@ -38,8 +39,8 @@ std::string MechanicRecord(const Mechanic& m) {
   return record;
 }
 
-constexpr int kLineItemsAt = 161;
-constexpr size_t kLineItemBytes = 44;
+constexpr int kLineItemsAt = invol::kLineItems;
+constexpr size_t kLineItemBytes = invol::kLineItemLength;
 
 std::string LineItemBytes(const LineItemSpec& item) {
   std::string bytes = CompressedText(item.code, 3);
@@ -56,7 +57,7 @@ void PutLineItems(std::string& record, const InvoiceRecord& r) {
   const size_t room = (record.size() - (kLineItemsAt - 1)) / kLineItemBytes;
   if (r.items.size() > room) throw std::invalid_argument("more line items than a record holds");
   const int32_t count = r.item_count >= 0 ? r.item_count : static_cast<int32_t>(r.items.size());
-  Put(record, 146, std::string(1, static_cast<char>(count)));
+  Put(record, invol::kItemCount, std::string(1, static_cast<char>(count)));
   for (size_t i = 0; i < r.items.size(); ++i) {
     Put(record, kLineItemsAt + static_cast<int>(i * kLineItemBytes), LineItemBytes(r.items[i]));
   }
@@ -68,36 +69,36 @@ std::string EncodeInvoiceRecord(const InvoiceRecord& r) {
   std::string record(kInvoiceRecordLength, '\0');
   if (!r.remark.empty()) {
     // A remark record: "REMRQ", a blank, the text; the rest of the record holds the chain.
-    Put(record, 1, "REMRQ " + Padded(r.remark, 90));
+    Put(record, 1, std::string(invol::kRemarkMarker) + " " + Padded(r.remark, 90));
   } else {
-    Put(record, 1, C2(r.kind));
-    Put(record, 3, L4(r.bill_to));
-    Put(record, 7, D3(r.ship_to));
+    Put(record, invol::kKind, C2(r.kind));
+    Put(record, invol::kBillTo, L4(r.bill_to));
+    Put(record, invol::kShipTo, D3(r.ship_to));
     if (r.part_list) {
-      Put(record, 27, D3(r.brand));
-      Put(record, 30, Padded(r.model, 18));
-      Put(record, 48, Padded(r.key_tail, 3));
+      Put(record, invol::kBrand, D3(r.brand));
+      Put(record, invol::kModel, Padded(r.model, invol::kModelLength));
+      Put(record, invol::kKeyTail, Padded(r.key_tail, invol::kKeyTailLength));
     } else {
-      Put(record, 27, CompressedText(r.description1, 15));
-      Put(record, 37, CompressedText(r.description2, 21));
+      Put(record, invol::kDescription1, CompressedText(r.description1, 15));
+      Put(record, invol::kDescription2, CompressedText(r.description2, 21));
     }
-    Put(record, 51, CompressedText(r.serial1, 18));
-    Put(record, 63, CompressedText(r.serial2, 18));
-    Put(record, 75, L4(r.reference));
-    Put(record, 79, std::string(1, static_cast<char>(r.hold)));
-    Put(record, 95, C2(r.date_in));
-    Put(record, 99, std::string(1, r.status));
-    Put(record, 100, std::string(1, static_cast<char>(r.delivery)));
-    Put(record, 101, C2(r.job_number));
-    Put(record, 116, std::string(1, static_cast<char>(r.part_list ? 64 : 0)));
-    Put(record, 141, std::string(1, static_cast<char>(r.mechanic)));
-    Put(record, 156, std::string(1, static_cast<char>(r.priority)));
-    Put(record, 14, D3(r.meter));
+    Put(record, invol::kSerial1, CompressedText(r.serial1, 18));
+    Put(record, invol::kSerial2, CompressedText(r.serial2, 18));
+    Put(record, invol::kReference, L4(r.reference));
+    Put(record, invol::kHold, std::string(1, static_cast<char>(r.hold)));
+    Put(record, invol::kDateIn, C2(r.date_in));
+    Put(record, invol::kStatus, std::string(1, r.status));
+    Put(record, invol::kDelivery, std::string(1, static_cast<char>(r.delivery)));
+    Put(record, invol::kJobNumber, C2(r.job_number));
+    Put(record, invol::kFlags, std::string(1, static_cast<char>(r.part_list ? invol::kPartListFlag : 0)));
+    Put(record, invol::kMechanic, std::string(1, static_cast<char>(r.mechanic)));
+    Put(record, invol::kPriority, std::string(1, static_cast<char>(r.priority)));
+    Put(record, invol::kMeter, D3(r.meter));
     PutLineItems(record, r);
   }
-  Put(record, 97, std::string(1, static_cast<char>(r.request - 1)));
-  Put(record, 110, D3(r.link));
-  Put(record, 115, std::string(1, static_cast<char>(r.page)));
+  Put(record, invol::kRequest, std::string(1, static_cast<char>(r.request - 1)));
+  Put(record, invol::kLink, D3(r.link));
+  Put(record, invol::kChainFlag, std::string(1, static_cast<char>(r.page)));
   return record;
 }
 
