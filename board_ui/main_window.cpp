@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -916,6 +917,12 @@ void MainWindow::CreateTopStrip() {
     HelpWindow()->show();
     HelpWindow()->raise();
   });
+
+  CreateHiddenJobOffer();
+  for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
+    connect(&JobGrid(grid)->gridModel(), &GridTableModel::gridSelectionChanged, this,
+            [this, grid] { OnGridSelection(grid); });
+  }
 }
 
 void MainWindow::PlaceTopStrip(int width_twips) {
@@ -932,6 +939,10 @@ void MainWindow::PlaceTopStrip(int width_twips) {
   ControlGeometry legend = design::kLegend;
   legend.width = std::max(help.left - kButtonGap - legend.left, 0);
   place(legend_, legend);
+  // The offer to show a hidden job takes the place of the count and the legend while it shows.
+  ControlGeometry offer = design::kSearchCount;
+  offer.width = std::max(help.left - kButtonGap - offer.left, 0);
+  place(hidden_offer_, offer);
 }
 
 QDialog* MainWindow::HelpWindow() {
@@ -942,7 +953,7 @@ QDialog* MainWindow::HelpWindow() {
 void MainWindow::OnSearchEdited() {
   current_hit_ = -1;
   RunSearch();
-  if (!search_result_.hits.empty()) GoToMatch(0, false);
+  if (!search_result_.hits.empty()) GoToMatch(0);
 }
 
 void MainWindow::RunSearch() {
@@ -953,7 +964,10 @@ void MainWindow::RunSearch() {
   search_result_ = SearchBoard(form_.board(), query, &search_extra_);
   current_hit_ = -1;
   for (size_t i = 0; was > 0 && i < search_result_.hits.size(); ++i) {
-    if (HitJob(search_result_.hits[i]) == was) {
+    const SearchHit& hit = search_result_.hits[i];
+    // The current match is always selected: a job that lost its selection (a Refresh, a move
+    // that selected other rows) is a match like the others until the user goes to it again.
+    if (HitJob(hit) == was && JobGrid(hit.grid)->grid().IsSelected(hit.row)) {
       current_hit_ = static_cast<int>(i);
       break;
     }
@@ -994,10 +1008,23 @@ void MainWindow::ShowSearchCount() {
     text = count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
   }
   search_count_->setText(text);
+  const std::optional<HiddenJob>& hidden = search_result_.hidden_job;
+  if (hidden) {
+    // The job the number names is on the board but not shown: say why, and offer to show it.
+    QString offer = tr("job %1 is %2 (hidden: Show All Statuses)")
+                        .arg(hidden->job)
+                        .arg(QString::fromLatin1(hidden->status.c_str()));
+    if (count > 0) offer = tr("%1 \u00B7 other matches: %2").arg(offer, text);
+    hidden_text_->setText(offer);
+    text = offer;
+  }
+  hidden_offer_->setVisible(hidden.has_value());
+  search_count_->setVisible(!hidden);
+  legend_->setVisible(!hidden);
   search_->setAccessibleDescription(text);
 }
 
-void MainWindow::GoToMatch(int index, bool select) {
+void MainWindow::GoToMatch(int index) {
   const int count = static_cast<int>(search_result_.hits.size());
   if (count == 0) return;
   current_hit_ = ((index % count) + count) % count;
@@ -1010,7 +1037,14 @@ void MainWindow::GoToMatch(int index, bool select) {
     if (focus != nullptr) focus->setFocus();
   }
   GridView* view = JobGrid(hit.grid);
-  if (select) view->grid().Select(hit.row, 0);
+  {
+    // The match is the one selection on the board: Delete, Enter, the menu and the moves take it.
+    const QScopedValueRollback selecting(selecting_match_, true);
+    for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
+      if (grid != hit.grid && JobGrid(grid)->grid().SelectedRows() > 0) JobGrid(grid)->grid().ClearSelection();
+    }
+    view->grid().Select(hit.row, 0);
+  }
   view->ShowRow(hit.row);
   MarkGrids();
   ShowSearchCount();
@@ -1018,13 +1052,18 @@ void MainWindow::GoToMatch(int index, bool select) {
 
 void MainWindow::StepMatch(int step) {
   if (search_result_.hits.empty()) return;
-  GoToMatch(current_hit_ < 0 ? (step > 0 ? 0 : -1) : current_hit_ + step, true);
+  GoToMatch(current_hit_ < 0 ? (step > 0 ? 0 : -1) : current_hit_ + step);
 }
 
 void MainWindow::SearchEnter(bool backwards) {
-  // A number alone names a job: Enter selects it wherever it is, before any other match.
-  if (search_result_.job_hit >= 0 && current_hit_ != search_result_.job_hit && !backwards) {
-    GoToMatch(search_result_.job_hit, true);
+  // A number alone names a job: Enter selects it wherever it is, and stays on it (F3 walks the
+  // other matches). A finished job it names that is hidden is shown first.
+  if (search_result_.hidden_job && !backwards) {
+    ShowHiddenJob();
+    return;
+  }
+  if (search_result_.job_hit >= 0 && !backwards) {
+    GoToMatch(search_result_.job_hit);
     return;
   }
   StepMatch(backwards ? -1 : 1);
@@ -1037,7 +1076,63 @@ void MainWindow::ClearSearch() {
   search_->clear();
   current_hit_ = -1;
   RunSearch();
-  if (target != nullptr && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  if (target != nullptr && target->isVisible()) {
+    // Also to a finished job the user found: the focus rule that hands the keys on from a
+    // finished job's grid does not apply to the job the user asked for.
+    const QScopedValueRollback moving(moving_focus_, true);
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MainWindow::OnGridSelection(int grid) {
+  if (selecting_match_ || busy_ > 0 || search_result_.matched.empty()) return;
+  const GridModel& model = JobGrid(grid)->grid();
+  if (model.SelectedRows() == 0) return;
+  const int row = model.Row();
+  current_hit_ = -1;
+  for (size_t i = 0; row >= 0 && model.IsSelected(row) && i < search_result_.hits.size(); ++i) {
+    if (search_result_.hits[i] == SearchHit{grid, row}) current_hit_ = static_cast<int>(i);
+  }
+  current_job_ = current_hit_ >= 0 ? HitJob(search_result_.hits[static_cast<size_t>(current_hit_)]) : 0;
+  {
+    const QScopedValueRollback selecting(selecting_match_, true);
+    for (int other = kUnassigned; other < MechanicGridCount(); ++other) {
+      if (other != grid && JobGrid(other)->grid().SelectedRows() > 0) JobGrid(other)->grid().ClearSelection();
+    }
+  }
+  MarkGrids();
+  ShowSearchCount();
+}
+
+void MainWindow::CreateHiddenJobOffer() {
+  hidden_offer_ = new QWidget(this);
+  hidden_offer_->setObjectName("HiddenJobOffer");
+  hidden_text_ = new QLabel(hidden_offer_);
+  hidden_text_->setObjectName("HiddenJobText");
+  hidden_show_ = new QPushButton(tr("&Show It"), hidden_offer_);
+  hidden_show_->setObjectName("ShowHiddenJob");
+  hidden_show_->setToolTip(tr("Turns on Show All Statuses and selects the job (Enter in the search field does the same)"));
+  auto* layout = new QHBoxLayout(hidden_offer_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(hidden_text_);
+  layout->addWidget(hidden_show_);
+  layout->addStretch(1);
+  connect(hidden_show_, &QPushButton::clicked, this, &MainWindow::ShowHiddenJob);
+  hidden_offer_->hide();
+}
+
+void MainWindow::ShowHiddenJob() {
+  if (!search_result_.hidden_job) return;
+  const int32_t job = search_result_.hidden_job->job;
+  // Showing every status runs the board's own action; the search follows the grids after it.
+  if (!chkHide_->isChecked()) chkHide_->setChecked(true);
+  for (size_t i = 0; i < search_result_.hits.size(); ++i) {
+    if (HitJob(search_result_.hits[i]) == job) {
+      GoToMatch(static_cast<int>(i));
+      break;
+    }
+  }
+  search_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Job tips ----

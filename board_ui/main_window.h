@@ -74,6 +74,11 @@ class MainWindow : public QWidget {
   // help button.
   QLineEdit* SearchField() const { return search_; }
   QLabel* SearchCount() const { return search_count_; }
+  // Shown instead of the count when the number typed names a finished job that is hidden: what
+  // the job is, and a button that shows it.
+  QWidget* HiddenJobOffer() const { return hidden_offer_; }
+  QLabel* HiddenJobText() const { return hidden_text_; }
+  QPushButton* ShowHiddenJobButton() const { return hidden_show_; }
   QWidget* Legend() const { return legend_; }
   QPushButton* HelpButton() const { return help_button_; }
   // What the search field found, and the match the user is at (-1: none).
@@ -197,13 +202,21 @@ class MainWindow : public QWidget {
   // The job of a match's row (0: none).
   int32_t HitJob(const SearchHit& hit) const;
   void ShowSearchCount();
-  // Shows match `index` (paging the mechanics when its list is not shown); `select` makes it the
-  // grid's selection and current row.
-  void GoToMatch(int index, bool select);
+  // Makes match `index` the current match: the one selection on the board (its grid's selection
+  // and current row, every other grid's selection cleared), so that the keys and menus act on the
+  // job the user sees; pages the mechanics when its list is not shown.
+  void GoToMatch(int index);
   void StepMatch(int step);
-  // Enter in the field: the job a number names, else the next match.
+  // Enter in the field: the job a number names, else the next match; a hidden finished job the
+  // number names is shown.
   void SearchEnter(bool backwards);
   void ClearSearch();
+  // The user changed a grid's selection while a search runs: the current match follows it (none
+  // when the selected row is no match), and the other grids' selections go.
+  void OnGridSelection(int grid);
+  // The strip's offer to show a finished job that the number typed names and that is hidden.
+  void CreateHiddenJobOffer();
+  void ShowHiddenJob();
   // The kept details of a job, read when not yet known.
   const JobDetails* Details(int32_t job, QString* error);
 
@@ -253,6 +266,10 @@ class MainWindow : public QWidget {
   std::vector<QLabel*> lblMECH_;
   QLineEdit* search_ = nullptr;
   QLabel* search_count_ = nullptr;
+  QWidget* hidden_offer_ = nullptr;
+  QLabel* hidden_text_ = nullptr;
+  QPushButton* hidden_show_ = nullptr;
+  bool selecting_match_ = false;  // the search is setting the grids' selections
   QWidget* legend_ = nullptr;
   QPushButton* help_button_ = nullptr;
   QDialog* help_window_ = nullptr;

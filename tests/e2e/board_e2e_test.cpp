@@ -394,6 +394,51 @@ TEST_F(BoardE2eTest, TheBoardFillsTheScreenAndAJobFoundByItsNumberIsActedOn) {
   UpdateAndExpect({6, 8}, {});
 }
 
+// What a search is at is the job the keys act on: typed and left with Esc, a number whose digits
+// are in every row, and a finished job that "Show All Statuses" hides.
+TEST_F(BoardE2eTest, TheJobASearchIsAtIsTheJobTheKeysActOn) {
+  BoardWindow& b = *board_;
+  // Job 6 is selected on DAVE RUIZ's list; "7" is typed, no Enter: Esc and Delete send job 7 back.
+  b.Click(b.MechanicRow(0, 0));
+  b.Key("ctrl+f");
+  b.Key("7");
+  b.Key("Escape");
+  b.Key("Delete");
+  EXPECT_TRUE(WaitUntil([&] { return MarkOf(7) == 0; })) << b.Log();
+  EXPECT_EQ(MarkOf(6), 3);
+  UpdateAndExpect({6, 8}, {});
+
+  // "1" is in every reference (11-18): job 1 comes first, Enter stays on it, and the job menu's
+  // "Move to" ANNA KOWALSKI takes it.
+  b.Key("ctrl+f");
+  b.Key("1");
+  b.Key("Return");
+  b.Key("Return");
+  b.Key("Escape");
+  b.Key("shift+F10");
+  b.Key("Down");
+  b.Key("Right");
+  b.Key("Down");
+  b.Key("Return");
+  UpdateAndExpect({6, 8}, {1});
+  EXPECT_EQ(MarkOf(1), 4);
+  EXPECT_EQ(MarkOf(2), 0);
+
+  // Job 8 is complete and hidden: Enter shows it and selects it, and after Esc Enter opens its card.
+  b.Key("ctrl+f");
+  b.Key("8");
+  b.Key("Return");
+  b.Key("Escape");
+  b.Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return b.WindowOpen("^Job: 8 "); })) << b.Log();
+  b.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !b.WindowOpen("^Job: 8 "); })) << b.Log();
+  b.Key("alt+x");
+  EXPECT_EQ(b.process().Wait(30s), 0) << b.Log();
+  EXPECT_EQ(Saved(3), (std::vector<int32_t>{6, 8}));
+  EXPECT_EQ(Saved(4), (std::vector<int32_t>{1}));
+}
+
 TEST_F(BoardE2eTest, RightDraggingASortFieldMovesTheFieldUnderThePointer) {
   BoardWindow& b = *board_;
   // "Reference" is the current field; "Job Number" is pressed and dragged to the top.
