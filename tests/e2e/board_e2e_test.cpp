@@ -430,9 +430,11 @@ TEST_F(BoardE2eTest, TheJobASearchIsAtIsTheJobTheKeysActOn) {
   b.Key("Return");
   b.Key("Escape");
   b.Key("Return");
-  EXPECT_TRUE(WaitUntil([&] { return b.WindowOpen("^Job: 8 "); })) << b.Log();
+  EXPECT_TRUE(WaitUntil([&] { return b.HasKeys("^Job: 8 "); })) << b.Log();
   b.Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return !b.WindowOpen("^Job: 8 "); })) << b.Log();
+  // The window has the keys again once clicked (X gives them to no window when the card goes).
+  b.Click(b.MechanicRow(0, 0));
   b.Key("alt+x");
   EXPECT_EQ(b.process().Wait(30s), 0) << b.Log();
   EXPECT_EQ(Saved(3), (std::vector<int32_t>{6, 8}));
