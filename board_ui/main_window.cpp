@@ -951,9 +951,20 @@ QDialog* MainWindow::HelpWindow() {
 }
 
 void MainWindow::OnSearchEdited() {
+  // The match the text found so far was selected by the search: when the new text finds
+  // nothing, that selection goes with it, so that no job stays selected that the user did not
+  // choose and no longer sees as a match. Emptying the field (Esc, its clear button) keeps it:
+  // the user was at that job.
+  std::optional<SearchHit> was;
+  if (current_hit_ >= 0) was = search_result_.hits[static_cast<size_t>(current_hit_)];
   current_hit_ = -1;
   RunSearch();
-  if (!search_result_.hits.empty()) GoToMatch(0);
+  if (!search_result_.hits.empty()) {
+    GoToMatch(0);
+  } else if (was && !search_result_.matched.empty()) {
+    const QScopedValueRollback selecting(selecting_match_, true);
+    JobGrid(was->grid)->grid().ClearSelection();
+  }
 }
 
 void MainWindow::RunSearch() {

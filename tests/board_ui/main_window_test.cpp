@@ -1102,6 +1102,10 @@ TEST_F(ActOnTheMatchTest, ASearchKeepsOneSelectionOnTheBoardAndItIsTheCurrentMat
   QTest::keyClick(w.SearchField(), Qt::Key_Return);
   EXPECT_EQ(w.SearchCount()->text(), "1 of 2");
   EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{0, 21}}));
+  // Typed on until nothing matches, the match the search selected is no longer selected.
+  QTest::keyClicks(w.SearchField(), "x");
+  EXPECT_EQ(w.SearchCount()->text(), "no match");
+  EXPECT_TRUE(Selected(w).empty());
 }
 
 // A finished job that "Show All Statuses" hides is named with its status when its number is
