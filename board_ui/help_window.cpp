@@ -91,8 +91,8 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   html += Row(Tr("Job menu"), Tr("Right-click a job, or the Menu key or Shift+F10."));
   html += Row(Tr("See a job's card"), Tr("Double-click it, or Enter. Resting the pointer on a job shows its customer, "
                                           "unit, serial number and warranty."));
-  html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name: Print 40 Column or Print 80 Column print the "
-                                     "whole list. With several of its jobs selected, the entries \"Selected Jobs Only\" "
+  html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name, or press Ctrl+P in the list: Print 40 Column or "
+                                     "Print 80 Column print the whole list. With several of its jobs selected, the entries \"Selected Jobs Only\" "
                                      "print just those, and the sheet's heading says so."));
   html += Row(Tr("Sort order"), Tr("Right-drag a field in Sort Order up or down, then Refresh."));
   html += Row(Tr("Save"), Tr("Update (also run by Refresh and on closing) saves every list and marks its jobs."));

@@ -138,6 +138,7 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
     HelpWindow()->activateWindow();
   });
   addActions({find, next, previous, help});
+  CreateKeyboardActions();
 
   setMinimumSize(Px(kMinimumWindowWidth), TwipsToPixelsY(kDesignClientHeight, *this));
   resize(PreferredWidth(), TwipsToPixelsY(kDesignClientHeight, *this));
@@ -838,6 +839,14 @@ QMenu* MainWindow::JobMenu(int grid) {
   open->setObjectName("OpenJob");
   open->setShortcut(QKeySequence(Qt::Key_Return));
   open->setEnabled(JobGrid(grid)->grid().Row() >= 0);
+  if (grid != kUnassigned) {
+    // The print menu opens once this menu has closed.
+    QAction* print = menu->addAction(tr("&Print This List…"), this, [this, grid] {
+      QMetaObject::invokeMethod(this, [this, grid] { OpenPrintMenu(grid); }, Qt::QueuedConnection);
+    });
+    print->setObjectName("PrintThisList");
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  }
   return menu;
 }
 
@@ -1144,6 +1153,49 @@ void MainWindow::ShowHiddenJob() {
     }
   }
   search_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Printing and paging from the keyboard ----
+
+void MainWindow::CreateKeyboardActions() {
+  auto* print = new QAction(tr("Print This List"), this);
+  print->setObjectName("PrintList");
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(print, &QAction::triggered, this, &MainWindow::PrintFocusedList);
+  addAction(print);
+}
+
+int MainWindow::FocusedMechanic() const {
+  const QWidget* focus = QApplication::focusWidget();
+  for (int n = 0; n < MechanicGridCount(); ++n) {
+    if (focus == mg(n)) return n;
+  }
+  return -1;
+}
+
+void MainWindow::PrintFocusedList() {
+  const int mechanic = FocusedMechanic();
+  if (mechanic < 0 || mechanic >= form_.board().mechanics.MechanicCount) {
+    status_line_->setText(tr("Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."));
+    return;
+  }
+  OpenPrintMenu(mechanic);
+}
+
+void MainWindow::OpenPrintMenu(int mechanic) {
+  const GridModel& list = form_.board().Mg(mechanic);
+  if (list.Rows() == 0) {
+    const QString name = QString::fromLatin1(form_.board().mechanics.MechanicName[static_cast<size_t>(mechanic)].c_str());
+    status_line_->setText(tr("%1's list has no jobs to print.").arg(name));
+    return;
+  }
+  GridView* view = mg(mechanic);
+  const int row = list.Row();
+  const QRect at = row >= 0 ? view->visualRect(view->model()->index(row, 0)) : QRect();
+  const QPoint pos = at.isValid() && view->viewport()->rect().intersects(at) ? at.center() : QPoint(8, 8);
+  menu_->PopupFor(mechanic, view->viewport()->mapToGlobal(pos));
+  // From the keyboard, Enter prints the first sheet at once; the arrows choose another.
+  if (!menu_->actions().isEmpty()) menu_->setActiveAction(menu_->actions().first());
 }
 
 // ---- Job tips ----

@@ -217,6 +217,17 @@ class MainWindow : public QWidget {
   // The strip's offer to show a finished job that the number typed names and that is hidden.
   void CreateHiddenJobOffer();
   void ShowHiddenJob();
+  // ---- Printing and paging from the keyboard ----
+  void CreateKeyboardActions();
+  // Opens the print menu of a mechanic's list at its current row (Ctrl+P, the job menu's "Print
+  // This List…"); a list without jobs says so on the status line.
+  void OpenPrintMenu(int mechanic);
+  // Ctrl+P: the print menu of the list that has the keys; said on the status line when no
+  // mechanic's list has them.
+  void PrintFocusedList();
+  // The mechanic grid that has the keys; -1 when none has.
+  int FocusedMechanic() const;
+
   // The kept details of a job, read when not yet known.
   const JobDetails* Details(int32_t job, QString* error);
 

@@ -23,8 +23,8 @@ class PrintMenu : public QMenu {
 
   // Opens the menu at `global_pos` for mechanic grid `mechanic`.
   void PopupFor(int mechanic, const QPoint& global_pos);
-  // Readies the menu for mechanic grid `mechanic`: its entries for the selected jobs show when
-  // the selection narrows the list, with the count of those jobs.
+  // Readies the menu for mechanic grid `mechanic`: its entries for the selected jobs are in it
+  // when the selection narrows the list, with the count of those jobs.
   void PrepareFor(int mechanic);
   // The mechanic grid the menu prints.
   int PrintMechanic() const { return PrintMechanic_; }
@@ -33,6 +33,7 @@ class PrintMenu : public QMenu {
   frmTervalo& form_;
   ShareWork on_share_;
   int PrintMechanic_ = 0;
+  QAction* separator_ = nullptr;
   QAction* selected40_ = nullptr;
   QAction* selected80_ = nullptr;
 };

@@ -804,6 +804,70 @@ TEST_F(MainWindowTest, CaptionsCountTheOpenJobsAndFollowMovesUndoAndRefresh) {
   EXPECT_EQ(captions()[2], "MECHANIC 4 \u00B7 2");
 }
 
+// A mechanic's list prints from the keyboard: Ctrl+P opens the print menu of the list that has
+// the keys, at its current row, with the first sheet ready for Enter; so does the job menu's
+// "Print This List…". Where no list with jobs has the keys, the status line says why nothing opens.
+TEST_F(MainWindowTest, CtrlPAndTheJobMenuOpenThePrintMenuOfTheListThatHasTheKeys) {
+  AddMechanics(2);
+  company_.AddJob({7, {Job(42, 'O', 3)}});
+  company_.AddJob({8, {Job(43)}});
+  schedules_[3] = {company_.ScheduleLine(Job(42, 'O', 3), 7)};
+  MainWindow& w = Open();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct Case {
+    QWidget* keys;
+    int menu_for;  // the mechanic whose print menu opens; -1: none
+    QString status;
+  };
+  const Case cases[] = {
+      {w.mg(0), 0, ""},
+      {w.mg(1), -1, "MECHANIC 4's list has no jobs to print."},
+      {w.g(), -1, "Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."},
+      {w.SearchField(), -1, "Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys->objectName().toStdString());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.StatusLine()->clear();
+    c.keys->setFocus();
+    QTest::keyClick(c.keys, Qt::Key_P, Qt::ControlModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (c.menu_for < 0) {
+      EXPECT_EQ(popup, nullptr);
+      EXPECT_EQ(w.StatusLine()->text(), c.status);
+      continue;
+    }
+    ASSERT_EQ(popup, w.Menu());
+    EXPECT_EQ(static_cast<PrintMenu*>(w.Menu())->PrintMechanic(), c.menu_for);
+    EXPECT_EQ(w.Menu()->activeAction()->objectName(), "Print40");
+    // Enter prints the 40-column sheet: its preview opens, named after the mechanic.
+    std::string title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        title = modal->windowTitle().toStdString();
+        modal->close();
+      }
+    });
+    closer.start(20);
+    QTest::keyClick(w.Menu(), Qt::Key_Return);
+    closer.stop();
+    EXPECT_EQ(title.rfind("Work sheet MECHANIC 3 ", 0), 0u) << title;
+    EXPECT_EQ(w.form().board().PG.TextMatrix(2, 0), "Job: 7");
+  }
+
+  // The job menu of a list has the entry, with its key; that of Unassigned Jobs has none.
+  EXPECT_EQ(w.JobMenu(kUnassigned)->findChild<QAction*>("PrintThisList"), nullptr);
+  QAction* print = w.JobMenu(0)->findChild<QAction*>("PrintThisList");
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  print->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == w.Menu(); }, 2000));
+  w.Menu()->close();
+}
+
 // Jobs for finding: 7, 8 and 9 unassigned, 10 on MECHANIC 3's list and 11 on the tenth mechanic's
 // (MECHANIC 12), which the narrowest window does not show at first.
 class FindJobsTest : public MainWindowTest {
@@ -1166,7 +1230,7 @@ TEST_F(ActOnTheMatchTest, ThePrintMenuPrintsTheWholeListAndTheSelectedJobsOnlyBy
     menu->PrepareFor(0);
     QAction* action = menu->findChild<QAction*>(c.entry);
     ASSERT_NE(action, nullptr) << c.entry;
-    EXPECT_TRUE(action->isVisible()) << c.entry;
+    EXPECT_TRUE(menu->actions().contains(action)) << c.entry;
     std::string title;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -1195,8 +1259,9 @@ TEST_F(ActOnTheMatchTest, ThePrintMenuPrintsTheWholeListAndTheSelectedJobsOnlyBy
   // One job selected: the menu has no entry for it.
   board.Mg(0).Select(1, 0);
   menu->PrepareFor(0);
-  EXPECT_FALSE(menu->findChild<QAction*>("Print80Selected")->isVisible());
-  EXPECT_TRUE(menu->findChild<QAction*>("Print80")->isVisible());
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->objectName(), "Print40");
+  EXPECT_EQ(menu->actions()[1]->objectName(), "Print80");
 }
 
 class JobTipsTest : public MainWindowTest {
