@@ -109,6 +109,8 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   MenuShortcuts(job_menu, menu_rows);
   html += menu_rows.join("");
   html += Row(Tr("Menu or Shift+F10"), Tr("The job menu"));
+  html += Row(Tr("Ctrl+PageDown, Ctrl+PageUp"), Tr("The next or previous page of mechanics, when not all are shown "
+                                                   "(Tab also reaches the bar under the lists: arrows, Page Up, Page Down)"));
   html += Row(Tr("Alt+U, Alt+R, Alt+X"), Tr("Update, Refresh, EXIT"));
   html += Row(Tr("F1"), Tr("This help"));
   html += "</table>";

@@ -876,6 +876,9 @@ void MainWindow::OnMechanicFocus(int n) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::KeyPress && PagingBarKey(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if (watched == search_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
@@ -1162,7 +1165,62 @@ void MainWindow::CreateKeyboardActions() {
   print->setObjectName("PrintList");
   print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   connect(print, &QAction::triggered, this, &MainWindow::PrintFocusedList);
-  addAction(print);
+  auto* next_page = new QAction(tr("Next Mechanics"), this);
+  next_page->setObjectName("NextMechanics");
+  next_page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  connect(next_page, &QAction::triggered, this, [this] { PageMechanics(1); });
+  auto* previous_page = new QAction(tr("Previous Mechanics"), this);
+  previous_page->setObjectName("PreviousMechanics");
+  previous_page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  connect(previous_page, &QAction::triggered, this, [this] { PageMechanics(-1); });
+  addActions({print, next_page, previous_page});
+
+  // The bar that pages the mechanics takes the keys too (Tab reaches it after the lists shown):
+  // the arrows move it by one mechanic, Page Up and Page Down by a page.
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->setAccessibleName(tr("Page of mechanics"));
+  scroll_->setToolTip(tr("Pages the mechanics' lists: the arrow keys by one, Page Up / Page Down or Ctrl+PageUp / "
+                         "Ctrl+PageDown anywhere by a page"));
+  if (!mg_.empty()) setTabOrder(mg_.back(), scroll_);
+  scroll_->installEventFilter(this);
+}
+
+bool MainWindow::PagingBarKey(const QKeyEvent& key) {
+  // Ctrl+PageUp and Ctrl+PageDown are the window's, wherever the keys are.
+  if (key.modifiers() & Qt::ControlModifier) return false;
+  // The bar's own keys run a horizontal bar's arrows against its page keys; these go one way.
+  int value = scroll_->value();
+  switch (key.key()) {
+    case Qt::Key_Left: value -= scroll_->singleStep(); break;
+    case Qt::Key_Right: value += scroll_->singleStep(); break;
+    case Qt::Key_PageUp: value -= scroll_->pageStep(); break;
+    case Qt::Key_PageDown: value += scroll_->pageStep(); break;
+    case Qt::Key_Home: value = scroll_->minimum(); break;
+    case Qt::Key_End: value = scroll_->maximum(); break;
+    default: return false;
+  }
+  scroll_->setValue(std::clamp(value, scroll_->minimum(), scroll_->maximum()));
+  return true;
+}
+
+void MainWindow::PageMechanics(int direction) {
+  if (!scroll_->isVisible()) {
+    status_line_->setText(tr("Every mechanic's list is shown: there is no other page."));
+    return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  const int value = std::clamp(scroll_->value() + direction * scroll_->pageStep(), scroll_->minimum(), scroll_->maximum());
+  scroll_->setValue(value);
+  if (focus != nullptr && focus != scroll_ && focus->isVisible()) {
+    focus->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (int n = 0; n < MechanicGridCount(); ++n) {
+    if (mechanic_shown_[static_cast<size_t>(n)]) {
+      mg(n)->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 int MainWindow::FocusedMechanic() const {

@@ -227,6 +227,12 @@ class MainWindow : public QWidget {
   void PrintFocusedList();
   // The mechanic grid that has the keys; -1 when none has.
   int FocusedMechanic() const;
+  // Ctrl+PageDown (+1) and Ctrl+PageUp (-1): the next or previous page of mechanics. The keys
+  // stay where they were when that is still shown, else they go to the page's first list.
+  void PageMechanics(int direction);
+  // A key pressed on the paging bar: Left and Right move it by one mechanic, Page Up and Page
+  // Down by a page, Home and End to the ends. True when the key was one of them.
+  bool PagingBarKey(const QKeyEvent& key);
 
   // The kept details of a job, read when not yet known.
   const JobDetails* Details(int32_t job, QString* error);

@@ -241,6 +241,67 @@ TEST_F(MainWindowTest, TheScrollBarPagesTheMechanicGrids) {
   EXPECT_EQ(w.Scroll()->value(), 1);
 }
 
+// The mechanics page from the keyboard: Ctrl+PageDown and Ctrl+PageUp from anywhere, and the
+// bar itself, which Tab reaches after the last list shown, with its arrow and page keys.
+TEST_F(MainWindowTest, TheMechanicsPageFromTheKeyboard) {
+  AddMechanics(10);
+  MainWindow& w = Open();
+  ResizeTo(kMinimumWindowWidth);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_EQ(w.form().PageSize(), 4);
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> shown;
+    QWidget* keys_after;  // nullptr: the first list shown
+  };
+  const Case cases[] = {
+      {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, {4, 5, 6, 7}, nullptr},
+      {"Ctrl+PageDown to the last page", Qt::Key_PageDown, Qt::ControlModifier, {6, 7, 8, 9}, nullptr},
+      {"Ctrl+PageDown on the last page", Qt::Key_PageDown, Qt::ControlModifier, {6, 7, 8, 9}, nullptr},
+      {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, {2, 3, 4, 5}, nullptr},
+      {"Ctrl+PageUp to the first page: the list with the keys is still shown", Qt::Key_PageUp, Qt::ControlModifier,
+       {0, 1, 2, 3}, w.mg(2)},
+  };
+  w.mg(0)->setFocus();
+  for (const Case& c : cases) {
+    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    EXPECT_EQ(VisibleMechanics(), c.shown) << c.what;
+    EXPECT_EQ(QApplication::focusWidget(), c.keys_after != nullptr ? c.keys_after : w.mg(c.shown[0])) << c.what;
+  }
+  // From the search field the keys stay in the field.
+  w.SearchField()->setFocus();
+  QTest::keyClick(w.SearchField(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_EQ(QApplication::focusWidget(), w.SearchField());
+
+  // Tab from the last list shown reaches the bar; Right moves by one mechanic, Page Down by a page.
+  w.mg(7)->setFocus();
+  QTest::keyClick(w.mg(7), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.Scroll());
+  QTest::keyClick(w.Scroll(), Qt::Key_Right);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{5, 6, 7, 8}));
+  QTest::keyClick(w.Scroll(), Qt::Key_PageUp);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{1, 2, 3, 4}));
+  QTest::keyClick(w.Scroll(), Qt::Key_End);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
+  QTest::keyClick(w.Scroll(), Qt::Key_Left);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{5, 6, 7, 8}));
+  QTest::keyClick(w.Scroll(), Qt::Key_PageDown);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
+  EXPECT_EQ(QApplication::focusWidget(), w.Scroll());
+
+  // A window wide enough for every list has no other page, and says so.
+  ResizeTo(kFirstMechanicLeft + 10 * kMechanicColumnStep + kRightMargin);
+  ASSERT_FALSE(w.Scroll()->isVisible());
+  w.mg(0)->setFocus();
+  QTest::keyClick(w.mg(0), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(w.StatusLine()->text(), "Every mechanic's list is shown: there is no other page.");
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(MainWindowTest, WithoutMechanicsTheFirstColumnKeepsItsDesign) {
   MainWindow& w = Open();
   w.resize(w.width(), w.minimumHeight());
