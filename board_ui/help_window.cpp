@@ -94,7 +94,9 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name, or press Ctrl+P in the list: Print 40 Column or "
                                      "Print 80 Column print the whole list. With several of its jobs selected, the entries \"Selected Jobs Only\" "
                                      "print just those, and the sheet's heading says so."));
-  html += Row(Tr("Sort order"), Tr("Right-drag a field in Sort Order up or down, then Refresh."));
+  html += Row(Tr("Sort order"), Tr("Right-drag a field in Sort Order up or down, or select it and press Ctrl+Up / "
+                                   "Ctrl+Down; then Refresh. Closing with an order no Refresh applied asks whether to "
+                                   "keep it."));
   html += Row(Tr("Save"), Tr("Update (also run by Refresh and on closing) saves every list and marks its jobs."));
   html += "</table>";
 

@@ -18,6 +18,8 @@
 #include <algorithm>
 
 #include "board/job_text.h"
+#include "board/owned_bytes.h"
+#include "board/sort_order.h"
 #include "board_ui/conflict_dialog.h"
 #include "board_ui/help_window.h"
 #include "board_ui/job_dialog.h"
@@ -428,6 +430,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (keep_geometry_) keep_geometry_(saveGeometry());
+  AskToKeepSortOrder();
   // Every close saves first. When that fails the user chooses: try again, or close and lose the
   // moves since the last save; the close itself is never refused.
   for (;;) {
@@ -1183,6 +1186,7 @@ void MainWindow::CreateKeyboardActions() {
                          "Ctrl+PageDown anywhere by a page"));
   if (!mg_.empty()) setTabOrder(mg_.back(), scroll_);
   scroll_->installEventFilter(this);
+  WireSortKeys();
 }
 
 bool MainWindow::PagingBarKey(const QKeyEvent& key) {
@@ -1254,6 +1258,48 @@ void MainWindow::OpenPrintMenu(int mechanic) {
   menu_->PopupFor(mechanic, view->viewport()->mapToGlobal(pos));
   // From the keyboard, Enter prints the first sheet at once; the arrows choose another.
   if (!menu_->actions().isEmpty()) menu_->setActiveAction(menu_->actions().first());
+}
+
+// ---- The sort order ----
+
+void MainWindow::WireSortKeys() {
+  connect(gSort_, &GridView::moveKeyPressed, this, [this](int direction) {
+    MoveSortField(form_.board().gSort, direction);
+  });
+  // Any change of the fields' order, dragged or by the keys, and the Refresh that applies it.
+  connect(gSort_model_.get(), &GridTableModel::structureChanged, this, &MainWindow::ShowSortOrderPending);
+}
+
+void MainWindow::ShowSortOrderPending() {
+  if (busy_ > 0) return;  // a Refresh is applying it; the status line follows the Refresh
+  if (!SortOrderPending(form_.board())) {
+    ShowStatus();
+    return;
+  }
+  status_line_->setText(tr("Sort order %1: Refresh sorts Unassigned Jobs by it")
+                            .arg(QString::fromLatin1(SortGridNames(form_.board().gSort).c_str())));
+}
+
+void MainWindow::AskToKeepSortOrder() {
+  if (!SortOrderPending(form_.board())) return;
+  QMessageBox box(QMessageBox::Question, "Tervalo",
+                  tr("The sort order was changed to %1, but no Refresh has applied it.\n\nKeep it, so that the board "
+                     "sorts Unassigned Jobs by it from its next start?")
+                      .arg(QString::fromLatin1(SortGridNames(form_.board().gSort).c_str())),
+                  QMessageBox::NoButton, this);
+  box.setObjectName("KeepSortOrder");
+  QPushButton* keep = box.addButton(tr("Keep It"), QMessageBox::AcceptRole);
+  box.addButton(tr("Let It Go"), QMessageBox::RejectRole);
+  box.setDefaultButton(keep);
+  box.exec();
+  if (box.clickedButton() != keep) return;
+  WithTheShare([this] {
+    try {
+      StoreSortOrder(form_.Engine(), form_.board());
+    } catch (const EngineError& error) {
+      ReportEngineError(error);
+    }
+  });
 }
 
 // ---- Job tips ----

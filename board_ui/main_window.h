@@ -234,6 +234,15 @@ class MainWindow : public QWidget {
   // Down by a page, Home and End to the ends. True when the key was one of them.
   bool PagingBarKey(const QKeyEvent& key);
 
+  // ---- The sort order ----
+  // Ctrl+Up / Ctrl+Down in "Sort Order" move its current field; a field moved there, by the keys
+  // or dragged, is named on the status line until Refresh applies it.
+  void WireSortKeys();
+  void ShowSortOrderPending();
+  // Closing with a sort order that no Refresh applied asks whether to keep it for the next
+  // start (stored as Refresh stores it) or to let it go.
+  void AskToKeepSortOrder();
+
   // The kept details of a job, read when not yet known.
   const JobDetails* Details(int32_t job, QString* error);
 

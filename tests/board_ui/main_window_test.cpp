@@ -370,6 +370,82 @@ TEST_F(MainWindowTest, ARightDragInSortOrderMovesThePressedFieldAndRefreshSavesT
   EXPECT_EQ(order, "JRPD");
 }
 
+// "Sort Order" from the keyboard: Ctrl+Up / Ctrl+Down move its current field, and the status line
+// names the order until Refresh applies it. Closing with an order no Refresh applied asks whether
+// to keep it; FILE0 then holds what the user chose.
+struct SortCloseCase {
+  const char* name;
+  bool refresh_first;
+  const char* answer;  // the button pressed when asked ("" when not asked)
+  const char* stored;  // the sort order in FILE0 afterwards
+};
+
+void PrintTo(const SortCloseCase& c, std::ostream* os) { *os << c.name; }
+
+class SortOrderKeysTest : public MainWindowTest, public ::testing::WithParamInterface<SortCloseCase> {
+ protected:
+  std::string StoredOrder() {
+    std::ifstream file0(share_.DataDirectory() / "FILE0", std::ios::binary);
+    file0.seekg(499 * 512 + 24);
+    std::string order(4, ' ');
+    file0.read(order.data(), 4);
+    return order;
+  }
+};
+
+TEST_P(SortOrderKeysTest, SortFieldsMoveByKeysAndAnOrderNotAppliedIsAskedAboutAtClosing) {
+  const SortCloseCase& c = GetParam();
+  AddMechanics(1);
+  MainWindow& w = Open();
+  const auto names = [&] {
+    QStringList shown;
+    for (int r = 0; r < w.gSort()->model()->rowCount(); ++r) shown << w.gSort()->model()->index(r, 0).data().toString();
+    return shown;
+  };
+  w.form().board().gSort.Select(3, 0);  // "Job Number"
+  w.gSort()->setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w.gSort(), Qt::Key_Up, Qt::ControlModifier);  // the last at the top
+  EXPECT_EQ(names(), (QStringList{"Job Number", "Reference", "Priority", "Date In"}));
+  EXPECT_EQ(w.StatusLine()->text(), "Sort order Job Number, Reference, Priority, Date In: Refresh sorts Unassigned Jobs by it");
+  QTest::keyClick(w.gSort(), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(w.gSort(), Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(StoredOrder(), "RPDJ") << "not stored before it is applied";
+  if (c.refresh_first) {
+    QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
+    EXPECT_EQ(StoredOrder(), "JRPD");
+    EXPECT_EQ(w.StatusLine()->text().indexOf("Sort order"), -1) << w.StatusLine()->text().toStdString();
+  }
+  std::vector<std::string> asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->objectName() != "KeepSortOrder") return;
+    asked.push_back(box->text().toStdString());
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == c.answer) button->click();
+    }
+  });
+  answer.start(20);
+  w.close();
+  answer.stop();
+  EXPECT_FALSE(w.isVisible());
+  if (*c.answer == '\0') {
+    EXPECT_TRUE(asked.empty());
+  } else {
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "The sort order was changed to Job Number, Reference, Priority, Date In, but no Refresh has "
+                         "applied it.\n\nKeep it, so that the board sorts Unassigned Jobs by it from its next start?"}));
+  }
+  EXPECT_EQ(StoredOrder(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closing, SortOrderKeysTest,
+    ::testing::Values(SortCloseCase{"KeepIt", false, "Keep It", "JRPD"},
+                      SortCloseCase{"LetItGo", false, "Let It Go", "RPDJ"},
+                      SortCloseCase{"AppliedByRefresh", true, "", "JRPD"}),
+    [](const ::testing::TestParamInfo<SortCloseCase>& param) { return std::string(param.param.name); });
+
 TEST_F(MainWindowTest, ExitClosesAndEveryCloseSavesFirst) {
   AddMechanics(2);
   const auto records = company_.AddJob({7, {Job(42)}});
