@@ -86,7 +86,9 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
               Tr("Select them in Unassigned Jobs (click, Ctrl+click, Shift+click), press the right button on one of "
                  "them and drag onto the mechanic's list; they go in where you let go."));
   html += Row(Tr("Reorder a list"), Tr("Right-drag the job up or down within the list, or Ctrl+Up / Ctrl+Down."));
-  html += Row(Tr("Move to another mechanic"), Tr("Right-drag it onto the other list, or the job menu's Move to."));
+  html += Row(Tr("Move to another mechanic"), Tr("Right-drag it onto the other list, or the job menu's Move to, which "
+                                                 "names each mechanic with the open jobs of the list: type part of a "
+                                                 "name to select it, then Enter."));
   html += Row(Tr("Send jobs back"), Tr("Right-drag them onto Unassigned Jobs, or press Delete."));
   html += Row(Tr("Job menu"), Tr("Right-click a job, or the Menu key or Shift+F10."));
   html += Row(Tr("See a job's card"), Tr("Double-click it, or Enter. Resting the pointer on a job shows its customer, "

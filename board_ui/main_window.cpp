@@ -21,6 +21,7 @@
 #include "board/owned_bytes.h"
 #include "board/sort_order.h"
 #include "board_ui/conflict_dialog.h"
+#include "board_ui/finding_menu.h"
 #include "board_ui/help_window.h"
 #include "board_ui/job_dialog.h"
 #include "board_ui/message_boxes.h"
@@ -798,7 +799,9 @@ QMenu* MainWindow::JobMenu(int grid) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const bool movable = moves.CanMoveFrom(grid);
 
-  QMenu* move_to = menu->addMenu(tr("Move &to"));
+  // Each mechanic with the open jobs of the list, found by typing a part of the name.
+  auto* move_to = new FindingMenu(tr("Move &to"), menu);
+  menu->addMenu(move_to);
   move_to->setObjectName("MoveTo");
   move_to->setEnabled(movable);
   move_to->setToolTipsVisible(true);  // a list that takes no jobs says why
@@ -806,7 +809,8 @@ QMenu* MainWindow::JobMenu(int grid) {
     if (n == grid) continue;
     const ScheduleState& state = board.schedules[static_cast<size_t>(n)];
     const QString name = QString::fromLatin1(board.mechanics.MechanicName[static_cast<size_t>(n)].c_str());
-    QAction* action = move_to->addAction(state.loaded ? name : tr("%1 (list not read)").arg(name), this, [this, grid, n] {
+    const QString entry = state.loaded ? CountedCaption(name, OpenJobCount(*board.mg[static_cast<size_t>(n)])) : tr("%1 (list not read)").arg(name);
+    QAction* action = move_to->addAction(entry, this, [this, grid, n] {
       RunAction([&] { form_.moves().MoveToMechanic(grid, n); }, ActionKind::kMove);
     });
     action->setObjectName(QString("MoveTo_%1").arg(n));

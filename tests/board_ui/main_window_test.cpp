@@ -33,6 +33,7 @@
 #include "board/job_text.h"
 #include "board/job_record.h"
 #include "board_ui/help_window.h"
+#include "board_ui/finding_menu.h"
 #include "board_ui/main_window.h"
 #include "board_ui/print_menu.h"
 #include "board_ui/twips.h"
@@ -292,6 +293,8 @@ TEST_F(MainWindowTest, TheMechanicsPageFromTheKeyboard) {
   QTest::keyClick(w.Scroll(), Qt::Key_PageDown);
   EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
   EXPECT_EQ(QApplication::focusWidget(), w.Scroll());
+  QTest::keyClick(w.Scroll(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.gSort()) << "then Sort Order";
 
   // A window wide enough for every list has no other page, and says so.
   ResizeTo(kFirstMechanicLeft + 10 * kMechanicColumnStep + kRightMargin);
@@ -658,7 +661,8 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsGreyedUnderMoveToWithTheReasonAndR
     bool enabled;
     const char* text;
   };
-  for (const Entry& e : {Entry{"MoveTo_0", false, "MECHANIC 3 (list not read)"}, Entry{"MoveTo_1", true, "MECHANIC 4"}}) {
+  for (const Entry& e :
+       {Entry{"MoveTo_0", false, "MECHANIC 3 (list not read)"}, Entry{"MoveTo_1", true, "MECHANIC 4 \u00B7 0"}}) {
     const QAction* action = move_to->findChild<QAction*>(e.name);
     ASSERT_NE(action, nullptr) << e.name;
     EXPECT_EQ(action->isEnabled(), e.enabled) << e.name;
@@ -935,6 +939,18 @@ TEST_F(MainWindowTest, CaptionsCountTheOpenJobsAndFollowMovesUndoAndRefresh) {
   w.UndoAction()->trigger();
   EXPECT_EQ(captions()[0], "Unassigned Jobs \u00B7 1");
   EXPECT_EQ(captions()[2], "MECHANIC 4 \u00B7 2");
+  // "Move to" names each mechanic with the open jobs of the list; typing finds one.
+  w.form().board().g.Select(0, 0);
+  std::unique_ptr<QMenu> menu(w.JobMenu(kUnassigned));
+  auto* move_to = menu->findChild<FindingMenu*>("MoveTo");
+  ASSERT_NE(move_to, nullptr);
+  EXPECT_EQ(move_to->findChild<QAction*>("MoveTo_0")->text(), QString::fromUtf8("MECHANIC 3 \u00B7 1"));
+  EXPECT_EQ(move_to->findChild<QAction*>("MoveTo_1")->text(), QString::fromUtf8("MECHANIC 4 \u00B7 2"));
+  move_to->popup(w.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(move_to));
+  QTest::keyClicks(move_to, "c 4");
+  EXPECT_EQ(move_to->activeAction(), move_to->findChild<QAction*>("MoveTo_1"));
+  move_to->close();
   // Refresh saves and reads the board again: the counts stay those of the lists.
   QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
   EXPECT_EQ(captions()[0], "Unassigned Jobs \u00B7 1");
