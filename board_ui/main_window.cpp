@@ -809,7 +809,8 @@ QMenu* MainWindow::JobMenu(int grid) {
     if (n == grid) continue;
     const ScheduleState& state = board.schedules[static_cast<size_t>(n)];
     const QString name = QString::fromLatin1(board.mechanics.MechanicName[static_cast<size_t>(n)].c_str());
-    const QString entry = state.loaded ? CountedCaption(name, OpenJobCount(*board.mg[static_cast<size_t>(n)])) : tr("%1 (list not read)").arg(name);
+    const QString entry = state.loaded ? CountedCaption(name, OpenJobCount(*board.mg[static_cast<size_t>(n)]))
+                                       : tr("%1 (list not read)").arg(name);
     QAction* action = move_to->addAction(entry, this, [this, grid, n] {
       RunAction([&] { form_.moves().MoveToMechanic(grid, n); }, ActionKind::kMove);
     });
