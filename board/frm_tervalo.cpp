@@ -236,9 +236,9 @@ void frmTervalo::ReportDoubleJobs(const std::vector<std::string>& lines) {
              "Jobs that were on two lists, kept on one:", lines);
 }
 
-SheetPageSetup frmTervalo::PrintList(int mechanic, int columns) {
+SheetPageSetup frmTervalo::PrintList(int mechanic, int columns, SheetJobs jobs) {
   cBusinessBasic& engine = Engine();
-  return tervalo::PrintList(board_, engine, mechanic, columns, engine.Now().day);
+  return tervalo::PrintList(board_, engine, mechanic, columns, engine.Now().day, jobs);
 }
 
 UpdateResult frmTervalo::Save(bool closing) {

@@ -77,8 +77,8 @@ class frmTervalo {
   void RefreshBoard();
 
   // Builds the work sheet of mechanic grid `mechanic` (1 or 3 columns) into PG, dated today by
-  // the engine's clock.
-  SheetPageSetup PrintList(int mechanic, int columns);
+  // the engine's clock: the whole list, or the jobs selected on it.
+  SheetPageSetup PrintList(int mechanic, int columns, SheetJobs jobs = SheetJobs::kWholeList);
 
   BoardState& board() { return board_; }
   const BoardState& board() const { return board_; }

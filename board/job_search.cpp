@@ -77,9 +77,14 @@ BoardSearch SearchBoard(const BoardState& board, const JobQuery& query, const Ex
     std::vector<bool>& matched = search.matched[static_cast<size_t>(grid + 1)];
     matched.assign(static_cast<size_t>(model.Rows()), false);
     for (int r = 0; r < model.Rows(); ++r) {
-      if (model.RowHidden(r)) continue;
-      const std::string& text = model.TextMatrix(r, text_col);
       const int32_t job = model.JobOf(r).job_number;
+      if (model.RowHidden(r)) {
+        if (query.JobNumber() > 0 && job == query.JobNumber() && !search.hidden_job) {
+          search.hidden_job = HiddenJob{job, {grid, r}, std::string(FinishedWord(model.TextMatrix(r, text_col)))};
+        }
+        continue;
+      }
+      const std::string& text = model.TextMatrix(r, text_col);
       std::string_view more;
       if (extra != nullptr) {
         if (const auto it = extra->find(job); it != extra->end()) more = it->second;
@@ -88,10 +93,17 @@ BoardSearch SearchBoard(const BoardState& board, const JobQuery& query, const Ex
       const bool named = query.JobNumber() > 0 && job == query.JobNumber();
       if (!named && !query.Matches(text, more)) continue;
       matched[static_cast<size_t>(r)] = true;
-      if (named && search.job_hit < 0) search.job_hit = static_cast<int>(search.hits.size());
-      search.hits.push_back({grid, r});
+      if (named && search.job_hit < 0) {
+        // The job the number names comes first: it is the match the user asked for.
+        search.job_hit = 0;
+        search.hits.insert(search.hits.begin(), {grid, r});
+      } else {
+        search.hits.push_back({grid, r});
+      }
     }
   }
+  // A job shown on one row is found there; its hidden rows (other requests) need no word.
+  if (search.job_hit >= 0) search.hidden_job.reset();
   return search;
 }
 

@@ -3,6 +3,7 @@
 // data over the grids: the window layer highlights what this finds and shows the counts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,17 +49,30 @@ struct SearchHit {
 // The text a search matches beside a job's row, by job number: the customer's account and name.
 using ExtraJobText = std::unordered_map<int32_t, std::string>;
 
+// A job the search names by its number that is on the board but not shown: a finished job while
+// "Show All Statuses" is off. `status` is the word that makes it finished ("Billed", "Complete").
+struct HiddenJob {
+  int32_t job = 0;
+  SearchHit at;
+  std::string status;
+};
+
 // What a search found on the whole board.
 struct BoardSearch {
-  // The matching rows in the order Enter walks them: the unassigned grid from the top, then
-  // each mechanic's list, first mechanic first. Hidden rows (finished jobs while they are not
-  // shown) are left out: the user could not see them.
+  // The matching rows in the order Enter walks them: the job the query names by its number
+  // first, then the others: the unassigned grid from the top, then each mechanic's list, first
+  // mechanic first. Hidden rows (finished jobs while they are not shown) are left out: the user
+  // could not see them.
   std::vector<SearchHit> hits;
   // Per grid, per row: whether the row matched. Index 0 is the unassigned grid, n + 1 mechanic
   // grid n. Empty for an empty query, which matches nothing and dims nothing.
   std::vector<std::vector<bool>> matched;
-  // The position in `hits` of the job whose number the query is; -1 when there is none.
+  // The position in `hits` of the job whose number the query is (0 when it is shown); -1 when
+  // there is none.
   int job_hit = -1;
+  // The job the query names when it is on the board only on a hidden row, so that the user can
+  // be told why it is not found and offered to show it.
+  std::optional<HiddenJob> hidden_job;
 
   bool Matched(int grid, int row) const;
 };

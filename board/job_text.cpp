@@ -64,9 +64,14 @@ int32_t RequestNumberOf(std::string_view job_text) {
   return line ? static_cast<int32_t>(Val(Mid(*line, 5, 2))) : 0;
 }
 
-bool IsFinished(std::string_view job_text) {
+bool IsFinished(std::string_view job_text) { return !FinishedWord(job_text).empty(); }
+
+std::string_view FinishedWord(std::string_view job_text) {
   const auto line = LineOf(job_text, 2);
-  return line && (line->find("Complete") != std::string_view::npos || line->find("Billed") != std::string_view::npos);
+  if (!line) return {};
+  if (line->find("Billed") != std::string_view::npos) return "Billed";
+  if (line->find("Complete") != std::string_view::npos) return "Complete";
+  return {};
 }
 
 bool IsJobText(std::string_view job_text) {

@@ -26,6 +26,9 @@ int32_t ReferenceNumberOf(std::string_view job_text);
 int32_t RequestNumberOf(std::string_view job_text);
 // A job is finished when its third line contains "Complete" or "Billed".
 bool IsFinished(std::string_view job_text);
+// The word that makes a job finished: "Billed" or "Complete" as its third line holds it (Billed
+// when it holds both); empty for a job that is not finished.
+std::string_view FinishedWord(std::string_view job_text);
 
 // Whether a text is a job text as the board makes them: a job number (GetJobNumber at least 1),
 // five lines (six on tall rows: the request label after them) and no control byte but the line

@@ -4,6 +4,7 @@
 #include "board/job_loading.h"
 #include "board/job_record.h"
 #include "board/job_text.h"
+#include "board/sort_order.h"
 #include "engine/business_basic.h"
 #include "engine/file_format.h"
 #include "records/file0_layout.h"
@@ -29,10 +30,7 @@ void MarkJob(cBusinessBasic& engine, int32_t record_number, int32_t mechanic_num
 }
 
 void StoreSortOrder(cBusinessBasic& engine, BoardState& board) {
-  std::string order;
-  for (int r = 0; r < board.gSort.Rows(); ++r) {
-    if (const char letter = SortFieldLetter(board.gSort.TextMatrix(r, 0))) order.push_back(letter);
-  }
+  std::string order = SortGridOrder(board.gSort);
   board.settings.SortOrder = order;
   order.resize(4, ' ');
   // Only the four sort letters are written; the rest of block 499 belongs to other programs.

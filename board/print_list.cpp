@@ -152,14 +152,16 @@ void AppendJob80(GridModel& sheet, const SheetJob& job) {
   sheet.SetCellBorder(first, 2, first + 3, 2, kBlack, 1, 1, 1, 1, 0, 0);
 }
 
-void WriteHeader(GridModel& sheet, int columns, const std::string& caption,
-                 const std::string& today) {
+// `selection`: the heading line of a sheet of selected jobs, empty for the whole list.
+void WriteHeader(GridModel& sheet, int columns, const std::string& caption, const std::string& today,
+                 const std::string& selection) {
   if (columns == kSheet40Columns) {
     sheet.SetCols(1);
     sheet.SetRows(0);
     sheet.SetFixedRows(0);
     sheet.SetColWidth(0, kWidth40);
     sheet.AddItem(caption + "  --  " + today);
+    if (!selection.empty()) sheet.AddItem(selection);
     return;
   }
   sheet.SetCols(3);
@@ -168,13 +170,18 @@ void WriteHeader(GridModel& sheet, int columns, const std::string& caption,
   sheet.SetRows(1);
   sheet.SetFixedRows(1);
   sheet.SetTextMatrix(0, 0, caption);
+  sheet.SetTextMatrix(0, 1, selection);
   sheet.SetTextMatrix(0, 2, today + " ");
 }
 
+// A row that a sheet can hold: an unfinished job's row with a job number.
+bool Printable(const GridModel& grid, int row) {
+  return grid.Cell(row, 0).back != kSystemButtonText && grid.JobOf(row).job_number >= 1;
+}
+
 // The rows of the mechanic's grid that go on the sheet, in grid order: the selected ones when
-// more than one is selected, else all; never a finished job's row.
-std::vector<int> RowsToPrint(const GridModel& grid) {
-  const bool selection_only = grid.SelectedRows() > 1;
+// they are asked for and narrow the list, else all; never a finished job's row.
+std::vector<int> RowsToPrint(const GridModel& grid, bool selection_only) {
   std::vector<int> rows;
   for (int r = 0; r < grid.Rows(); ++r) {
     if (selection_only && !grid.IsSelected(r)) continue;
@@ -218,8 +225,23 @@ SheetPageSetup SheetLayout(int columns) {
   return setup;
 }
 
+SheetJobCount CountSheetJobs(const GridModel& grid) {
+  SheetJobCount count;
+  for (int r = 0; r < grid.Rows(); ++r) {
+    if (!Printable(grid, r)) continue;
+    ++count.whole_list;
+    if (grid.IsSelected(r)) ++count.selected;
+  }
+  if (grid.SelectedRows() < 2 || count.selected == count.whole_list) count.selected = 0;
+  return count;
+}
+
+std::string SelectedJobsHeading(const SheetJobCount& count) {
+  return "Selected jobs only: " + std::to_string(count.selected) + " of " + std::to_string(count.whole_list);
+}
+
 SheetPageSetup PrintList(BoardState& board, cBusinessBasic& engine, int mechanic, int columns,
-                         std::chrono::sys_days today) {
+                         std::chrono::sys_days today, SheetJobs jobs) {
   SheetPageSetup setup = SheetLayout(columns);
   if (mechanic < 0 || mechanic >= static_cast<int>(board.mg.size())) {
     throw std::out_of_range("no mechanic grid " + std::to_string(mechanic));
@@ -227,16 +249,23 @@ SheetPageSetup PrintList(BoardState& board, cBusinessBasic& engine, int mechanic
   ReadNames(engine, board.settings);
   const std::string& caption = board.mechanic_labels[static_cast<size_t>(mechanic)];
   setup.document_name = WorkSheetName(caption, today);
+  const GridModel& grid = board.Mg(mechanic);
+  // A sheet of selected jobs says so on its heading, which every page repeats: the mechanic must
+  // not take it for the whole list.
+  const SheetJobCount count = CountSheetJobs(grid);
+  const bool selection_only = jobs == SheetJobs::kSelected && count.selected > 0;
+  const std::string selection = selection_only ? SelectedJobsHeading(count) : std::string();
+  setup.selection = selection;
+  if (!selection.empty() && columns == kSheet40Columns) ++setup.heading_rows;
   GridModel& sheet = board.PG;
-  WriteHeader(sheet, columns, caption,
-              DateText(engine, static_cast<int32_t>((today - kDayNumberEpoch).count())));
+  WriteHeader(sheet, columns, caption, DateText(engine, static_cast<int32_t>((today - kDayNumberEpoch).count())),
+              selection);
 
   JobRecordReader reader(engine);
   const JobIndex index = JobIndex::Load(engine);
-  const GridModel& grid = board.Mg(mechanic);
   int printed = 0;
   std::map<int32_t, std::set<int>> requests_printed;  // per job, for its rows without a request label
-  for (const int r : RowsToPrint(grid)) {
+  for (const int r : RowsToPrint(grid, selection_only)) {
     // A row without a job number has nothing to print; the rows after it still do.
     const std::string& text = grid.TextMatrix(r, 0);
     const int32_t job_number = grid.JobOf(r).job_number;

@@ -30,6 +30,9 @@ struct SheetPageSetup {
   // Rows that head every page besides the fixed rows: the 40-column sheet's header (the name and
   // the date), so that a slip continued on a second page still says whose it is.
   int heading_rows = 0;
+  // What the heading says of a sheet of selected jobs ("Selected jobs only: 3 of 8"); empty for
+  // the whole list.
+  std::string selection;
 };
 
 // The name of a mechanic's work sheet as a document, and so as a file a printer dialog proposes:
@@ -42,12 +45,30 @@ std::string WorkSheetName(const std::string& mechanic, std::chrono::sys_days tod
 // std::invalid_argument. The document name is left empty.
 SheetPageSetup SheetLayout(int columns);
 
+// Which jobs of a list a sheet holds: the whole list, or the rows the user selected, which the
+// user asks for by name and the sheet says on its heading.
+enum class SheetJobs { kWholeList, kSelected };
+
+// The jobs a sheet of the selected rows of `grid` would hold, and those of the whole list: rows
+// of unfinished jobs with a job number. `selected` is 0 when the selection does not narrow the
+// list (fewer than two rows selected, or every job of the list).
+struct SheetJobCount {
+  int selected = 0;
+  int whole_list = 0;
+};
+SheetJobCount CountSheetJobs(const GridModel& grid);
+
+// The line a sheet of selected jobs carries on its heading: "Selected jobs only: 3 of 8".
+std::string SelectedJobsHeading(const SheetJobCount& count);
+
 // Builds the sheet of mechanic grid `mechanic` (0-based, as in board.mg) into board.PG for
-// `today`. Prints the grid's selected rows when more than one is selected, else every row; rows
-// of finished jobs (the button-text background) and rows without a job number are left out. A
-// job whose index entry or record is missing or damaged prints its number and what is wrong, and
-// the other jobs print as usual. Throws std::out_of_range for a mechanic the board does not have.
+// `today`. Prints every row of the list, or with SheetJobs::kSelected the selected rows when
+// they narrow the list (see CountSheetJobs; the heading then says so, on every page);
+// rows of finished jobs (the button-text background) and rows without a job number are left
+// out. A job whose index entry or record is missing or damaged prints its number and what is
+// wrong, and the other jobs print as usual. Throws std::out_of_range for a mechanic the board
+// does not have.
 SheetPageSetup PrintList(BoardState& board, cBusinessBasic& engine, int mechanic, int columns,
-                         std::chrono::sys_days today);
+                         std::chrono::sys_days today, SheetJobs jobs = SheetJobs::kWholeList);
 
 }  // namespace tervalo

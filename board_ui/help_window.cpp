@@ -86,25 +86,35 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
               Tr("Select them in Unassigned Jobs (click, Ctrl+click, Shift+click), press the right button on one of "
                  "them and drag onto the mechanic's list; they go in where you let go."));
   html += Row(Tr("Reorder a list"), Tr("Right-drag the job up or down within the list, or Ctrl+Up / Ctrl+Down."));
-  html += Row(Tr("Move to another mechanic"), Tr("Right-drag it onto the other list, or the job menu's Move to."));
+  html += Row(Tr("Move to another mechanic"), Tr("Right-drag it onto the other list, or the job menu's Move to, which "
+                                                 "names each mechanic with the open jobs of the list: type part of a "
+                                                 "name to select it, then Enter."));
   html += Row(Tr("Send jobs back"), Tr("Right-drag them onto Unassigned Jobs, or press Delete."));
   html += Row(Tr("Job menu"), Tr("Right-click a job, or the Menu key or Shift+F10."));
   html += Row(Tr("See a job's card"), Tr("Double-click it, or Enter. Resting the pointer on a job shows its customer, "
                                           "unit, serial number and warranty."));
-  html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name: Print 40 Column or Print 80 Column."));
-  html += Row(Tr("Sort order"), Tr("Right-drag a field in Sort Order up or down, then Refresh."));
+  html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name, or press Ctrl+P in the list: Print 40 Column or "
+                                     "Print 80 Column print the whole list. With several of its jobs selected, the entries \"Selected Jobs Only\" "
+                                     "print just those, and the sheet's heading says so."));
+  html += Row(Tr("Sort order"), Tr("Right-drag a field in Sort Order up or down, or select it and press Ctrl+Up / "
+                                   "Ctrl+Down; then Refresh. Closing with an order no Refresh applied asks whether to "
+                                   "keep it."));
   html += Row(Tr("Save"), Tr("Update (also run by Refresh and on closing) saves every list and marks its jobs."));
   html += "</table>";
 
   html += "<h3>" + Tr("Keys") + "</h3><table cellspacing='4'>";
-  html += Row(Tr("Ctrl+F"), Tr("Find a job: number, reference, customer, unit or description"));
-  html += Row(Tr("Enter or F3"), Tr("Next match; a job number alone and Enter selects that job"));
+  html += Row(Tr("Ctrl+F"), Tr("Find a job: number, reference, customer, unit or description. The match you are at "
+                               "is the one selected job on the board: the keys and the job menu act on it"));
+  html += Row(Tr("Enter or F3"), Tr("Next match; a job number alone comes first, and Enter selects that job (a "
+                                    "finished job hidden by Show All Statuses is named, and Enter shows it)"));
   html += Row(Tr("Shift+Enter or Shift+F3"), Tr("Previous match"));
-  html += Row(Tr("Esc"), Tr("Clear the search; the keys go to the job you were at"));
+  html += Row(Tr("Esc"), Tr("Clear the search; the keys go to the list of the job you were at, to act on it"));
   QStringList menu_rows;
   MenuShortcuts(job_menu, menu_rows);
   html += menu_rows.join("");
   html += Row(Tr("Menu or Shift+F10"), Tr("The job menu"));
+  html += Row(Tr("Ctrl+PageDown, Ctrl+PageUp"), Tr("The next or previous page of mechanics, when not all are shown "
+                                                   "(Tab also reaches the bar under the lists: arrows, Page Up, Page Down)"));
   html += Row(Tr("Alt+U, Alt+R, Alt+X"), Tr("Update, Refresh, EXIT"));
   html += Row(Tr("F1"), Tr("This help"));
   html += "</table>";
@@ -115,7 +125,8 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   html += swatches.join(" ") + "</p><p>" +
           Tr("A row's colour is its job's priority, as the shop's settings name and colour them; finished jobs sink "
              "to the bottom of their list and show only with Show All Statuses. While a search runs, the jobs it "
-             "found are framed in orange (the one you are at more strongly) and the others are washed out.") +
+             "found are framed in orange and the others are washed out; the one you are at is also selected, and it "
+             "is the only selected job on the board.") +
           "</p>";
 
   html += "<h3>" + Tr("The bars above the grids") + "</h3><p>" +

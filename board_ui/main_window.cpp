@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,7 +20,10 @@
 #include <utility>
 
 #include "board/job_text.h"
+#include "board/owned_bytes.h"
+#include "board/sort_order.h"
 #include "board_ui/conflict_dialog.h"
+#include "board_ui/finding_menu.h"
 #include "board_ui/help_window.h"
 #include "board_ui/job_dialog.h"
 #include "board_ui/message_boxes.h"
@@ -139,6 +143,7 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
     HelpWindow()->activateWindow();
   });
   addActions({find, next, previous, help});
+  CreateKeyboardActions();
 
   setMinimumSize(Px(kMinimumWindowWidth), TwipsToPixelsY(kDesignClientHeight, *this));
   resize(PreferredWidth(), TwipsToPixelsY(kDesignClientHeight, *this));
@@ -428,6 +433,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (keep_geometry_) keep_geometry_(saveGeometry());
+  AskToKeepSortOrder();
   // Every close saves first. When that fails the user chooses: try again, or close and lose the
   // moves since the last save; the close itself is never refused.
   for (;;) {
@@ -836,7 +842,9 @@ QMenu* MainWindow::JobMenu(int grid) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const bool movable = moves.CanMoveFrom(grid);
 
-  QMenu* move_to = menu->addMenu(tr("Move &to"));
+  // Each mechanic with the open jobs of the list, found by typing a part of the name.
+  auto* move_to = new FindingMenu(tr("Move &to"), menu);
+  menu->addMenu(move_to);
   move_to->setObjectName("MoveTo");
   move_to->setEnabled(movable);
   move_to->setToolTipsVisible(true);  // a list that takes no jobs says why
@@ -844,7 +852,9 @@ QMenu* MainWindow::JobMenu(int grid) {
     if (n == grid) continue;
     const ScheduleState& state = board.schedules[static_cast<size_t>(n)];
     const QString name = QString::fromLatin1(board.mechanics.MechanicName[static_cast<size_t>(n)].c_str());
-    QAction* action = move_to->addAction(state.loaded ? name : tr("%1 (list not read)").arg(name), this, [this, grid, n] {
+    const QString entry = state.loaded ? CountedCaption(name, OpenJobCount(*board.mg[static_cast<size_t>(n)]))
+                                       : tr("%1 (list not read)").arg(name);
+    QAction* action = move_to->addAction(entry, this, [this, grid, n] {
       RunAction([this, grid, n] { form_.moves().MoveToMechanic(grid, n); }, ActionKind::kMove);
     });
     action->setObjectName(QString("MoveTo_%1").arg(n));
@@ -880,6 +890,14 @@ QMenu* MainWindow::JobMenu(int grid) {
   open->setObjectName("OpenJob");
   open->setShortcut(QKeySequence(Qt::Key_Return));
   open->setEnabled(JobGrid(grid)->grid().Row() >= 0);
+  if (grid != kUnassigned) {
+    // The print menu opens once this menu has closed.
+    QAction* print = menu->addAction(tr("&Print This List…"), this, [this, grid] {
+      QMetaObject::invokeMethod(this, [this, grid] { OpenPrintMenu(grid); }, Qt::QueuedConnection);
+    });
+    print->setObjectName("PrintThisList");
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  }
   return menu;
 }
 
@@ -909,6 +927,9 @@ void MainWindow::OnMechanicFocus(int n) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::KeyPress && PagingBarKey(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if (watched == search_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
@@ -959,6 +980,12 @@ void MainWindow::CreateTopStrip() {
     HelpWindow()->show();
     HelpWindow()->raise();
   });
+
+  CreateHiddenJobOffer();
+  for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
+    connect(&JobGrid(grid)->gridModel(), &GridTableModel::gridSelectionChanged, this,
+            [this, grid] { OnGridSelection(grid); });
+  }
 }
 
 void MainWindow::PlaceTopStrip(int width_twips) {
@@ -975,6 +1002,10 @@ void MainWindow::PlaceTopStrip(int width_twips) {
   ControlGeometry legend = design::kLegend;
   legend.width = std::max(help.left - kButtonGap - legend.left, 0);
   place(legend_, legend);
+  // The offer to show a hidden job takes the place of the count and the legend while it shows.
+  ControlGeometry offer = design::kSearchCount;
+  offer.width = std::max(help.left - kButtonGap - offer.left, 0);
+  place(hidden_offer_, offer);
 }
 
 QDialog* MainWindow::HelpWindow() {
@@ -983,9 +1014,20 @@ QDialog* MainWindow::HelpWindow() {
 }
 
 void MainWindow::OnSearchEdited() {
+  // The match the text found so far was selected by the search: when the new text finds
+  // nothing, that selection goes with it, so that no job stays selected that the user did not
+  // choose and no longer sees as a match. Emptying the field (Esc, its clear button) keeps it:
+  // the user was at that job.
+  std::optional<SearchHit> was;
+  if (current_hit_ >= 0) was = search_result_.hits[static_cast<size_t>(current_hit_)];
   current_hit_ = -1;
   RunSearch();
-  if (!search_result_.hits.empty()) GoToMatch(0, false);
+  if (!search_result_.hits.empty()) {
+    GoToMatch(0);
+  } else if (was && !search_result_.matched.empty()) {
+    const QScopedValueRollback selecting(selecting_match_, true);
+    JobGrid(was->grid)->grid().ClearSelection();
+  }
 }
 
 void MainWindow::RunSearch() {
@@ -996,7 +1038,10 @@ void MainWindow::RunSearch() {
   search_result_ = SearchBoard(form_.board(), query, &search_extra_);
   current_hit_ = -1;
   for (size_t i = 0; was > 0 && i < search_result_.hits.size(); ++i) {
-    if (HitJob(search_result_.hits[i]) == was) {
+    const SearchHit& hit = search_result_.hits[i];
+    // The current match is always selected: a job that lost its selection (a Refresh, a move
+    // that selected other rows) is a match like the others until the user goes to it again.
+    if (HitJob(hit) == was && JobGrid(hit.grid)->grid().IsSelected(hit.row)) {
       current_hit_ = static_cast<int>(i);
       break;
     }
@@ -1037,10 +1082,23 @@ void MainWindow::ShowSearchCount() {
     text = count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
   }
   search_count_->setText(text);
+  const std::optional<HiddenJob>& hidden = search_result_.hidden_job;
+  if (hidden) {
+    // The job the number names is on the board but not shown: say why, and offer to show it.
+    QString offer = tr("job %1 is %2 (hidden: Show All Statuses)")
+                        .arg(hidden->job)
+                        .arg(QString::fromLatin1(hidden->status.c_str()));
+    if (count > 0) offer = tr("%1 \u00B7 other matches: %2").arg(offer, text);
+    hidden_text_->setText(offer);
+    text = offer;
+  }
+  hidden_offer_->setVisible(hidden.has_value());
+  search_count_->setVisible(!hidden);
+  legend_->setVisible(!hidden);
   search_->setAccessibleDescription(text);
 }
 
-void MainWindow::GoToMatch(int index, bool select) {
+void MainWindow::GoToMatch(int index) {
   const int count = static_cast<int>(search_result_.hits.size());
   if (count == 0) return;
   current_hit_ = ((index % count) + count) % count;
@@ -1053,7 +1111,14 @@ void MainWindow::GoToMatch(int index, bool select) {
     if (focus != nullptr) focus->setFocus();
   }
   GridView* view = JobGrid(hit.grid);
-  if (select) view->grid().Select(hit.row, 0);
+  {
+    // The match is the one selection on the board: Delete, Enter, the menu and the moves take it.
+    const QScopedValueRollback selecting(selecting_match_, true);
+    for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
+      if (grid != hit.grid && JobGrid(grid)->grid().SelectedRows() > 0) JobGrid(grid)->grid().ClearSelection();
+    }
+    view->grid().Select(hit.row, 0);
+  }
   view->ShowRow(hit.row);
   MarkGrids();
   ShowSearchCount();
@@ -1061,13 +1126,18 @@ void MainWindow::GoToMatch(int index, bool select) {
 
 void MainWindow::StepMatch(int step) {
   if (search_result_.hits.empty()) return;
-  GoToMatch(current_hit_ < 0 ? (step > 0 ? 0 : -1) : current_hit_ + step, true);
+  GoToMatch(current_hit_ < 0 ? (step > 0 ? 0 : -1) : current_hit_ + step);
 }
 
 void MainWindow::SearchEnter(bool backwards) {
-  // A number alone names a job: Enter selects it wherever it is, before any other match.
-  if (search_result_.job_hit >= 0 && current_hit_ != search_result_.job_hit && !backwards) {
-    GoToMatch(search_result_.job_hit, true);
+  // A number alone names a job: Enter selects it wherever it is, and stays on it (F3 walks the
+  // other matches). A finished job it names that is hidden is shown first.
+  if (search_result_.hidden_job && !backwards) {
+    ShowHiddenJob();
+    return;
+  }
+  if (search_result_.job_hit >= 0 && !backwards) {
+    GoToMatch(search_result_.job_hit);
     return;
   }
   StepMatch(backwards ? -1 : 1);
@@ -1080,7 +1150,204 @@ void MainWindow::ClearSearch() {
   search_->clear();
   current_hit_ = -1;
   RunSearch();
-  if (target != nullptr && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  if (target != nullptr && target->isVisible()) {
+    // Also to a finished job the user found: the focus rule that hands the keys on from a
+    // finished job's grid does not apply to the job the user asked for.
+    const QScopedValueRollback moving(moving_focus_, true);
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MainWindow::OnGridSelection(int grid) {
+  if (selecting_match_ || busy_ > 0 || search_result_.matched.empty()) return;
+  const GridModel& model = JobGrid(grid)->grid();
+  if (model.SelectedRows() == 0) return;
+  const int row = model.Row();
+  current_hit_ = -1;
+  for (size_t i = 0; row >= 0 && model.IsSelected(row) && i < search_result_.hits.size(); ++i) {
+    if (search_result_.hits[i] == SearchHit{grid, row}) current_hit_ = static_cast<int>(i);
+  }
+  current_job_ = current_hit_ >= 0 ? HitJob(search_result_.hits[static_cast<size_t>(current_hit_)]) : 0;
+  {
+    const QScopedValueRollback selecting(selecting_match_, true);
+    for (int other = kUnassigned; other < MechanicGridCount(); ++other) {
+      if (other != grid && JobGrid(other)->grid().SelectedRows() > 0) JobGrid(other)->grid().ClearSelection();
+    }
+  }
+  MarkGrids();
+  ShowSearchCount();
+}
+
+void MainWindow::CreateHiddenJobOffer() {
+  hidden_offer_ = new QWidget(this);
+  hidden_offer_->setObjectName("HiddenJobOffer");
+  hidden_text_ = new QLabel(hidden_offer_);
+  hidden_text_->setObjectName("HiddenJobText");
+  hidden_show_ = new QPushButton(tr("&Show It"), hidden_offer_);
+  hidden_show_->setObjectName("ShowHiddenJob");
+  hidden_show_->setToolTip(tr("Turns on Show All Statuses and selects the job (Enter in the search field does the same)"));
+  auto* layout = new QHBoxLayout(hidden_offer_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(hidden_text_);
+  layout->addWidget(hidden_show_);
+  layout->addStretch(1);
+  connect(hidden_show_, &QPushButton::clicked, this, &MainWindow::ShowHiddenJob);
+  hidden_offer_->hide();
+}
+
+void MainWindow::ShowHiddenJob() {
+  if (!search_result_.hidden_job) return;
+  const int32_t job = search_result_.hidden_job->job;
+  // Showing every status runs the board's own action; the search follows the grids after it.
+  if (!chkHide_->isChecked()) chkHide_->setChecked(true);
+  for (size_t i = 0; i < search_result_.hits.size(); ++i) {
+    if (HitJob(search_result_.hits[i]) == job) {
+      GoToMatch(static_cast<int>(i));
+      break;
+    }
+  }
+  search_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Printing and paging from the keyboard ----
+
+void MainWindow::CreateKeyboardActions() {
+  auto* print = new QAction(tr("Print This List"), this);
+  print->setObjectName("PrintList");
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(print, &QAction::triggered, this, &MainWindow::PrintFocusedList);
+  auto* next_page = new QAction(tr("Next Mechanics"), this);
+  next_page->setObjectName("NextMechanics");
+  next_page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  connect(next_page, &QAction::triggered, this, [this] { PageMechanics(1); });
+  auto* previous_page = new QAction(tr("Previous Mechanics"), this);
+  previous_page->setObjectName("PreviousMechanics");
+  previous_page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  connect(previous_page, &QAction::triggered, this, [this] { PageMechanics(-1); });
+  addActions({print, next_page, previous_page});
+
+  // The bar that pages the mechanics takes the keys too (Tab reaches it after the lists shown):
+  // the arrows move it by one mechanic, Page Up and Page Down by a page.
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->setAccessibleName(tr("Page of mechanics"));
+  scroll_->setToolTip(tr("Pages the mechanics' lists: the arrow keys by one, Page Up / Page Down or Ctrl+PageUp / "
+                         "Ctrl+PageDown anywhere by a page"));
+  if (!mg_.empty()) setTabOrder(mg_.back(), scroll_);
+  scroll_->installEventFilter(this);
+  WireSortKeys();
+}
+
+bool MainWindow::PagingBarKey(const QKeyEvent& key) {
+  // Ctrl+PageUp and Ctrl+PageDown are the window's, wherever the keys are.
+  if (key.modifiers() & Qt::ControlModifier) return false;
+  // The bar's own keys run a horizontal bar's arrows against its page keys; these go one way.
+  int value = scroll_->value();
+  switch (key.key()) {
+    case Qt::Key_Left: value -= scroll_->singleStep(); break;
+    case Qt::Key_Right: value += scroll_->singleStep(); break;
+    case Qt::Key_PageUp: value -= scroll_->pageStep(); break;
+    case Qt::Key_PageDown: value += scroll_->pageStep(); break;
+    case Qt::Key_Home: value = scroll_->minimum(); break;
+    case Qt::Key_End: value = scroll_->maximum(); break;
+    default: return false;
+  }
+  scroll_->setValue(std::clamp(value, scroll_->minimum(), scroll_->maximum()));
+  return true;
+}
+
+void MainWindow::PageMechanics(int direction) {
+  if (!scroll_->isVisible()) {
+    status_line_->setText(tr("Every mechanic's list is shown: there is no other page."));
+    return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  const int value = std::clamp(scroll_->value() + direction * scroll_->pageStep(), scroll_->minimum(), scroll_->maximum());
+  scroll_->setValue(value);
+  if (focus != nullptr && focus != scroll_ && focus->isVisible()) {
+    focus->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (int n = 0; n < MechanicGridCount(); ++n) {
+    if (mechanic_shown_[static_cast<size_t>(n)]) {
+      mg(n)->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+int MainWindow::FocusedMechanic() const {
+  const QWidget* focus = QApplication::focusWidget();
+  for (int n = 0; n < MechanicGridCount(); ++n) {
+    if (focus == mg(n)) return n;
+  }
+  return -1;
+}
+
+void MainWindow::PrintFocusedList() {
+  const int mechanic = FocusedMechanic();
+  if (mechanic < 0 || mechanic >= form_.board().mechanics.MechanicCount) {
+    status_line_->setText(tr("Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."));
+    return;
+  }
+  OpenPrintMenu(mechanic);
+}
+
+void MainWindow::OpenPrintMenu(int mechanic) {
+  const GridModel& list = form_.board().Mg(mechanic);
+  if (list.Rows() == 0) {
+    const QString name = QString::fromLatin1(form_.board().mechanics.MechanicName[static_cast<size_t>(mechanic)].c_str());
+    status_line_->setText(tr("%1's list has no jobs to print.").arg(name));
+    return;
+  }
+  GridView* view = mg(mechanic);
+  const int row = list.Row();
+  const QRect at = row >= 0 ? view->visualRect(view->model()->index(row, 0)) : QRect();
+  const QPoint pos = at.isValid() && view->viewport()->rect().intersects(at) ? at.center() : QPoint(8, 8);
+  menu_->PopupFor(mechanic, view->viewport()->mapToGlobal(pos));
+  // From the keyboard, Enter prints the first sheet at once; the arrows choose another.
+  if (!menu_->actions().isEmpty()) menu_->setActiveAction(menu_->actions().first());
+}
+
+// ---- The sort order ----
+
+void MainWindow::WireSortKeys() {
+  connect(gSort_, &GridView::moveKeyPressed, this, [this](int direction) {
+    MoveSortField(form_.board().gSort, direction);
+  });
+  // Any change of the fields' order, dragged or by the keys, and the Refresh that applies it.
+  connect(gSort_model_.get(), &GridTableModel::structureChanged, this, &MainWindow::ShowSortOrderPending);
+}
+
+void MainWindow::ShowSortOrderPending() {
+  if (busy_ > 0) return;  // a Refresh is applying it; the status line follows the Refresh
+  if (!SortOrderPending(form_.board())) {
+    ShowStatus();
+    return;
+  }
+  status_line_->setText(tr("Sort order %1: Refresh sorts Unassigned Jobs by it")
+                            .arg(QString::fromLatin1(SortGridNames(form_.board().gSort).c_str())));
+}
+
+void MainWindow::AskToKeepSortOrder() {
+  if (!SortOrderPending(form_.board())) return;
+  QMessageBox box(QMessageBox::Question, "Tervalo",
+                  tr("The sort order was changed to %1, but no Refresh has applied it.\n\nKeep it, so that the board "
+                     "sorts Unassigned Jobs by it from its next start?")
+                      .arg(QString::fromLatin1(SortGridNames(form_.board().gSort).c_str())),
+                  QMessageBox::NoButton, this);
+  box.setObjectName("KeepSortOrder");
+  QPushButton* keep = box.addButton(tr("Keep It"), QMessageBox::AcceptRole);
+  box.addButton(tr("Let It Go"), QMessageBox::RejectRole);
+  box.setDefaultButton(keep);
+  box.exec();
+  if (box.clickedButton() != keep) return;
+  WithTheShare([this] {
+    try {
+      StoreSortOrder(form_.Engine(), form_.board());
+    } catch (const EngineError& error) {
+      ReportEngineError(error);
+    }
+  });
 }
 
 // ---- Job tips ----

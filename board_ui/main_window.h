@@ -74,6 +74,11 @@ class MainWindow : public QWidget {
   // help button.
   QLineEdit* SearchField() const { return search_; }
   QLabel* SearchCount() const { return search_count_; }
+  // Shown instead of the count when the number typed names a finished job that is hidden: what
+  // the job is, and a button that shows it.
+  QWidget* HiddenJobOffer() const { return hidden_offer_; }
+  QLabel* HiddenJobText() const { return hidden_text_; }
+  QPushButton* ShowHiddenJobButton() const { return hidden_show_; }
   QWidget* Legend() const { return legend_; }
   QPushButton* HelpButton() const { return help_button_; }
   // What the search field found, and the match the user is at (-1: none).
@@ -205,13 +210,47 @@ class MainWindow : public QWidget {
   // The job of a match's row (0: none).
   int32_t HitJob(const SearchHit& hit) const;
   void ShowSearchCount();
-  // Shows match `index` (paging the mechanics when its list is not shown); `select` makes it the
-  // grid's selection and current row.
-  void GoToMatch(int index, bool select);
+  // Makes match `index` the current match: the one selection on the board (its grid's selection
+  // and current row, every other grid's selection cleared), so that the keys and menus act on the
+  // job the user sees; pages the mechanics when its list is not shown.
+  void GoToMatch(int index);
   void StepMatch(int step);
-  // Enter in the field: the job a number names, else the next match.
+  // Enter in the field: the job a number names, else the next match; a hidden finished job the
+  // number names is shown.
   void SearchEnter(bool backwards);
   void ClearSearch();
+  // The user changed a grid's selection while a search runs: the current match follows it (none
+  // when the selected row is no match), and the other grids' selections go.
+  void OnGridSelection(int grid);
+  // The strip's offer to show a finished job that the number typed names and that is hidden.
+  void CreateHiddenJobOffer();
+  void ShowHiddenJob();
+  // ---- Printing and paging from the keyboard ----
+  void CreateKeyboardActions();
+  // Opens the print menu of a mechanic's list at its current row (Ctrl+P, the job menu's "Print
+  // This List…"); a list without jobs says so on the status line.
+  void OpenPrintMenu(int mechanic);
+  // Ctrl+P: the print menu of the list that has the keys; said on the status line when no
+  // mechanic's list has them.
+  void PrintFocusedList();
+  // The mechanic grid that has the keys; -1 when none has.
+  int FocusedMechanic() const;
+  // Ctrl+PageDown (+1) and Ctrl+PageUp (-1): the next or previous page of mechanics. The keys
+  // stay where they were when that is still shown, else they go to the page's first list.
+  void PageMechanics(int direction);
+  // A key pressed on the paging bar: Left and Right move it by one mechanic, Page Up and Page
+  // Down by a page, Home and End to the ends. True when the key was one of them.
+  bool PagingBarKey(const QKeyEvent& key);
+
+  // ---- The sort order ----
+  // Ctrl+Up / Ctrl+Down in "Sort Order" move its current field; a field moved there, by the keys
+  // or dragged, is named on the status line until Refresh applies it.
+  void WireSortKeys();
+  void ShowSortOrderPending();
+  // Closing with a sort order that no Refresh applied asks whether to keep it for the next
+  // start (stored as Refresh stores it) or to let it go.
+  void AskToKeepSortOrder();
+
   // The kept details of a job, read when not yet known.
   const JobDetails* Details(int32_t job, QString* error);
 
@@ -264,6 +303,10 @@ class MainWindow : public QWidget {
   std::vector<QLabel*> lblMECH_;
   QLineEdit* search_ = nullptr;
   QLabel* search_count_ = nullptr;
+  QWidget* hidden_offer_ = nullptr;
+  QLabel* hidden_text_ = nullptr;
+  QPushButton* hidden_show_ = nullptr;
+  bool selecting_match_ = false;  // the search is setting the grids' selections
   QWidget* legend_ = nullptr;
   QPushButton* help_button_ = nullptr;
   QDialog* help_window_ = nullptr;

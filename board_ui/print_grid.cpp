@@ -294,12 +294,13 @@ bool WriteSheetPdf(const GridModel& sheet, const SheetPageSetup& setup, const QS
   return PrintGrid(sheet, printer, setup);
 }
 
-void PrintMechanicList(QWidget* parent, frmTervalo& form, int mechanic, int columns, const ShareWork& on_share) {
+void PrintMechanicList(QWidget* parent, frmTervalo& form, int mechanic, int columns, const ShareWork& on_share,
+                       SheetJobs jobs) {
   SheetPageSetup setup;
   std::optional<EngineError> failure;
   RunOnShare(on_share, [&] {
     try {
-      setup = form.PrintList(mechanic, columns);
+      setup = form.PrintList(mechanic, columns, jobs);
     } catch (const EngineError& error) {
       failure = error;
     }
@@ -320,7 +321,9 @@ void PrintMechanicList(QWidget* parent, frmTervalo& form, int mechanic, int colu
   // One way to print: the preview first; its Print asks for the printer and prints.
   QPrintPreviewDialog preview(&printer, parent);
   preview.setObjectName("WorkSheetPreview");
-  preview.setWindowTitle(QString::fromStdString(setup.document_name));
+  QString title = QString::fromStdString(setup.document_name);
+  if (!setup.selection.empty()) title = QObject::tr("%1 \u2013 %2").arg(title, QString::fromStdString(setup.selection));
+  preview.setWindowTitle(title);
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [&sheet, setup](QPrinter* target) { PrintGrid(sheet, *target, setup); });
   AddPrintShortcut(preview);

@@ -51,10 +51,12 @@ bool WriteSheetPdf(const GridModel& sheet, const SheetPageSetup& setup, const QS
                    QString* error = nullptr);
 
 // The label menu's "Print 40 Column" (columns 1) and "Print 80 Column" (columns 3) for mechanic
-// grid `mechanic`: builds the sheet and shows it in a print preview titled with the sheet's name;
+// grid `mechanic`, of the whole list or of the jobs selected on it: builds the sheet and shows it
+// in a print preview titled with the sheet's name (and "selected jobs only" for a selection);
 // the preview's Print (Ctrl+P) asks for the printer and prints, "Save as PDF..." saves it.
 // Without any printer installed Print writes a PDF, proposed as the sheet's name in the user's
 // documents (or home) folder. A failure of the data engine is reported and nothing is printed.
-void PrintMechanicList(QWidget* parent, frmTervalo& form, int mechanic, int columns, const ShareWork& on_share = {});
+void PrintMechanicList(QWidget* parent, frmTervalo& form, int mechanic, int columns, const ShareWork& on_share = {},
+                       SheetJobs jobs = SheetJobs::kWholeList);
 
 }  // namespace tervalo

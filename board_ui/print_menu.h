@@ -1,6 +1,7 @@
 #pragma once
 // The menu a right-click on a mechanic's name opens: "Print 40 Column" and "Print 80 Column" of
-// that mechanic's list. It keeps which mechanic it was last opened for.
+// that mechanic's whole list and, when several of its jobs are selected, the same of the
+// selected jobs only, named as such. It keeps which mechanic it was last opened for.
 
 #include <QMenu>
 #include "board_ui/share_work.h"
@@ -22,6 +23,9 @@ class PrintMenu : public QMenu {
 
   // Opens the menu at `global_pos` for mechanic grid `mechanic`.
   void PopupFor(int mechanic, const QPoint& global_pos);
+  // Readies the menu for mechanic grid `mechanic`: its entries for the selected jobs are in it
+  // when the selection narrows the list, with the count of those jobs.
+  void PrepareFor(int mechanic);
   // The mechanic grid the menu prints.
   int PrintMechanic() const { return PrintMechanic_; }
 
@@ -29,6 +33,9 @@ class PrintMenu : public QMenu {
   frmTervalo& form_;
   ShareWork on_share_;
   int PrintMechanic_ = 0;
+  QAction* separator_ = nullptr;
+  QAction* selected40_ = nullptr;
+  QAction* selected80_ = nullptr;
 };
 
 }  // namespace tervalo

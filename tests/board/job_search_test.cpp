@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,48 @@ TEST_F(SearchBoardTest, ANumberFindsItsJobAmongOtherRowsThatHoldTheDigits) {
   const BoardSearch twelve = SearchBoard(board_, JobQuery("12"));
   EXPECT_EQ(twelve.job_hit, -1) << "12 is job 2's reference, no job's number";
   EXPECT_FALSE(twelve.hits.empty());
+}
+
+TEST_F(SearchBoardTest, TheJobANumberNamesComesFirstAndAHiddenOneIsNamedWithItsStatus) {
+  // Every row's date holds "26": job 26, last on the first list, is found among them. Job 1004
+  // is billed on the first list and hidden; "1001" is only the hidden complete job and its
+  // reference.
+  board_.Mg(0).AddItem(JobText(26, 30, "Open", "ORVAL PUMP", "SEAL"));
+  board_.Mg(0).AddItem(JobText(1004, 14, "Billed", "KESTEL SAW", "CHAIN"));
+  board_.Mg(0).SetRowHidden(2, true);
+  struct Case {
+    const char* query;
+    std::vector<SearchHit> hits;
+    int job_hit;
+    std::optional<SearchHit> hidden_at;
+    const char* hidden_status;
+  };
+  const Case cases[] = {
+      // Job 26 is on the first list, after the unassigned rows, yet comes first.
+      {"26", {{0, 1}, {kUnassigned, 0}, {kUnassigned, 1}, {kUnassigned, 2}, {0, 0}, {1, 0}}, 0, std::nullopt, ""},
+      {"2", {{kUnassigned, 1}, {kUnassigned, 0}, {kUnassigned, 2}, {0, 0}, {0, 1}, {1, 0}}, 0, std::nullopt, ""},
+      {"0004", {{0, 0}}, 0, std::nullopt, ""},
+      {"1001", {}, -1, SearchHit{1, 1}, "Complete"},
+      {"1004", {}, -1, SearchHit{0, 2}, "Billed"},
+      {"14", {{0, 0}}, -1, std::nullopt, ""},  // no job 14: the reference of job 4 matches
+      {"9999", {}, -1, std::nullopt, ""},      // no such job anywhere
+  };
+  for (const Case& c : cases) {
+    const BoardSearch found = SearchBoard(board_, JobQuery(c.query));
+    EXPECT_EQ(found.hits, c.hits) << c.query;
+    EXPECT_EQ(found.job_hit, c.job_hit) << c.query;
+    ASSERT_EQ(found.hidden_job.has_value(), c.hidden_at.has_value()) << c.query;
+    if (!c.hidden_at) continue;
+    EXPECT_EQ(found.hidden_job->job, JobQuery(c.query).JobNumber()) << c.query;
+    EXPECT_EQ(found.hidden_job->at, *c.hidden_at) << c.query;
+    EXPECT_EQ(found.hidden_job->status, c.hidden_status) << c.query;
+  }
+  // Shown, the job is found like any other and needs no word.
+  board_.Mg(0).SetRowHidden(2, false);
+  const BoardSearch shown = SearchBoard(board_, JobQuery("1004"));
+  EXPECT_EQ(shown.hits, (std::vector<SearchHit>{{0, 2}}));
+  EXPECT_EQ(shown.job_hit, 0);
+  EXPECT_FALSE(shown.hidden_job);
 }
 
 TEST_F(SearchBoardTest, TheExtraTextOfAJobIsSearchedBesideItsRow) {

@@ -78,6 +78,26 @@ TEST_F(JobTextTest, ReadsJobReferenceAndRequestNumbersBackOutOfTheText) {
   }
 }
 
+// The word a search names when it tells why a job is not shown.
+TEST_F(JobTextTest, NamesTheStatusThatMakesAJobFinished) {
+  struct Case {
+    const char* text;
+    const char* word;
+  } cases[] = {
+      {"Ref: 42         Job:    7\nx\nBilled\na\nb", "Billed"},
+      {"Ref: 42         Job:    7\nx\nComplete\na\nb", "Complete"},
+      {"Ref: 42         Job:    7\nx\nComplete - Billed\na\nb", "Billed"},
+      {"Ref: 42         Job:    7\nx\nOpen\na\nb", ""},
+      {"Ref: 42         Job:    7\nBilled\nOpen\na\nb", ""},  // only the status line counts
+      {"Ref: 5          Job:   12\nx\ncomplete", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FinishedWord(c.text), c.word) << c.text;
+    EXPECT_EQ(IsFinished(c.text), *c.word != '\0') << c.text;
+  }
+}
+
 // A text is a job text only as the board makes it: a schedule file's other lines (damaged bytes,
 // another program's text) and other programs' drops are kept out of the grids.
 TEST_F(JobTextTest, TellsJobTextsFromOtherText) {

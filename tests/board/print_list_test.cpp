@@ -82,8 +82,8 @@ class PrintListTest : public testing::TempShareTest {
   GridModel& Grid() { return form_.board().Mg(0); }
   const GridModel& Sheet() { return form_.board().PG; }
 
-  SheetPageSetup Print(int columns, sys_days today = kToday) {
-    return PrintList(form_.board(), *gEngine, 0, columns, today);
+  SheetPageSetup Print(int columns, sys_days today = kToday, SheetJobs jobs = SheetJobs::kWholeList) {
+    return PrintList(form_.board(), *gEngine, 0, columns, today, jobs);
   }
 
   // Each row of the sheet, its cells joined by " | ".
@@ -232,8 +232,63 @@ TEST_F(PrintListTest, SelectionAndFinishedRowsDecideWhichJobsPrint) {
     Grid().ClearSelection();
     for (int row : c.selected) Grid().SetSelected(row, true);
     for (int columns : {kSheet40Columns, kSheet80Columns}) {
-      Print(columns);
+      Print(columns, kToday, SheetJobs::kSelected);
       EXPECT_EQ(PrintedJobs(), c.printed) << c.name << ", " << columns << " column(s)";
+    }
+  }
+}
+
+// A sheet holds the whole list unless the selected jobs are asked for; then its heading says so
+// on every page, with how many of the list's jobs it holds.
+TEST_F(PrintListTest, OnlyASheetAskedForTheSelectionHoldsPartOfTheListAndItsHeadingSaysSo) {
+  for (int32_t job = 101; job <= 105; ++job) AddJob(job, Job(job));
+  Load();
+  for (int32_t job = 101; job <= 105; ++job) AddRow(job);
+  Finish(4);  // job 105
+  const std::vector<int> whole{101, 102, 103, 104};
+  struct Case {
+    const char* name;
+    std::vector<int> selected;
+    SheetJobCount count;
+    std::vector<int> selected_sheet;  // what a sheet of the selected jobs holds
+  };
+  const Case cases[] = {
+      {"two of four", {1, 3}, {2, 4}, {102, 104}},
+      {"a finished job beside one", {0, 4}, {1, 4}, {101}},
+      {"a finished job beside two", {0, 2, 4}, {2, 4}, {101, 103}},
+      {"every job selected", {0, 1, 2, 3}, {0, 4}, whole},
+      {"one selected", {2}, {0, 4}, whole},
+      {"none selected", {}, {0, 4}, whole},
+  };
+  for (const Case& c : cases) {
+    Grid().ClearSelection();
+    for (int row : c.selected) Grid().SetSelected(row, true);
+    const SheetJobCount count = CountSheetJobs(Grid());
+    EXPECT_EQ(count.selected, c.count.selected) << c.name;
+    EXPECT_EQ(count.whole_list, c.count.whole_list) << c.name;
+    const std::string heading =
+        c.count.selected > 0 ? "Selected jobs only: " + std::to_string(c.count.selected) + " of 4" : "";
+    for (int columns : {kSheet40Columns, kSheet80Columns}) {
+      const std::string in = std::string(c.name) + ", " + std::to_string(columns) + " column(s)";
+      SheetPageSetup setup = Print(columns);
+      EXPECT_EQ(PrintedJobs(), whole) << in << ": the plain sheet";
+      EXPECT_EQ(setup.selection, "") << in;
+      EXPECT_NE(SheetRows()[0].find("DAVE RUIZ"), std::string::npos) << in;
+      EXPECT_EQ(SheetRows()[0].find("Selected"), std::string::npos) << in;
+
+      setup = Print(columns, kToday, SheetJobs::kSelected);
+      EXPECT_EQ(PrintedJobs(), c.selected_sheet) << in << ": the sheet of the selection";
+      EXPECT_EQ(setup.selection, heading) << in;
+      if (columns == kSheet40Columns) {
+        // The heading rows head every page of a slip.
+        EXPECT_EQ(setup.heading_rows, heading.empty() ? 1 : 2) << in;
+        if (!heading.empty()) {
+          EXPECT_EQ(Sheet().TextMatrix(1, 0), heading) << in;
+        }
+      } else {
+        EXPECT_EQ(Sheet().FixedRows(), 1) << in;
+        EXPECT_EQ(Sheet().TextMatrix(0, 1), heading) << in;
+      }
     }
   }
 }

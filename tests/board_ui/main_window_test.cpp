@@ -7,6 +7,7 @@
 #include <QBrush>
 #include <QLabel>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +31,11 @@
 #include "board/change_watcher.h"
 #include "board/frm_tervalo.h"
 #include "board/job_text.h"
+#include "board/job_record.h"
 #include "board_ui/help_window.h"
+#include "board_ui/finding_menu.h"
 #include "board_ui/main_window.h"
+#include "board_ui/print_menu.h"
 #include "board_ui/twips.h"
 #include "environment/shared_instances.h"
 #include "records/invoice_layout.h"
@@ -238,6 +243,69 @@ TEST_F(MainWindowTest, TheScrollBarPagesTheMechanicGrids) {
   EXPECT_EQ(w.Scroll()->value(), 1);
 }
 
+// The mechanics page from the keyboard: Ctrl+PageDown and Ctrl+PageUp from anywhere, and the
+// bar itself, which Tab reaches after the last list shown, with its arrow and page keys.
+TEST_F(MainWindowTest, TheMechanicsPageFromTheKeyboard) {
+  AddMechanics(10);
+  MainWindow& w = Open();
+  ResizeTo(kMinimumWindowWidth);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_EQ(w.form().PageSize(), 4);
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> shown;
+    QWidget* keys_after;  // nullptr: the first list shown
+  };
+  const Case cases[] = {
+      {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, {4, 5, 6, 7}, nullptr},
+      {"Ctrl+PageDown to the last page", Qt::Key_PageDown, Qt::ControlModifier, {6, 7, 8, 9}, nullptr},
+      {"Ctrl+PageDown on the last page", Qt::Key_PageDown, Qt::ControlModifier, {6, 7, 8, 9}, nullptr},
+      {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, {2, 3, 4, 5}, nullptr},
+      {"Ctrl+PageUp to the first page: the list with the keys is still shown", Qt::Key_PageUp, Qt::ControlModifier,
+       {0, 1, 2, 3}, w.mg(2)},
+  };
+  w.mg(0)->setFocus();
+  for (const Case& c : cases) {
+    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    EXPECT_EQ(VisibleMechanics(), c.shown) << c.what;
+    EXPECT_EQ(QApplication::focusWidget(), c.keys_after != nullptr ? c.keys_after : w.mg(c.shown[0])) << c.what;
+  }
+  // From the search field the keys stay in the field.
+  w.SearchField()->setFocus();
+  QTest::keyClick(w.SearchField(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_EQ(QApplication::focusWidget(), w.SearchField());
+
+  // Tab from the last list shown reaches the bar; Right moves by one mechanic, Page Down by a page.
+  w.mg(7)->setFocus();
+  QTest::keyClick(w.mg(7), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.Scroll());
+  QTest::keyClick(w.Scroll(), Qt::Key_Right);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{5, 6, 7, 8}));
+  QTest::keyClick(w.Scroll(), Qt::Key_PageUp);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{1, 2, 3, 4}));
+  QTest::keyClick(w.Scroll(), Qt::Key_End);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
+  QTest::keyClick(w.Scroll(), Qt::Key_Left);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{5, 6, 7, 8}));
+  QTest::keyClick(w.Scroll(), Qt::Key_PageDown);
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
+  EXPECT_EQ(QApplication::focusWidget(), w.Scroll());
+  QTest::keyClick(w.Scroll(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.gSort()) << "then Sort Order";
+
+  // A window wide enough for every list has no other page, and says so.
+  ResizeTo(kFirstMechanicLeft + 10 * kMechanicColumnStep + kRightMargin);
+  ASSERT_FALSE(w.Scroll()->isVisible());
+  w.mg(0)->setFocus();
+  QTest::keyClick(w.mg(0), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(w.StatusLine()->text(), "Every mechanic's list is shown: there is no other page.");
+  EXPECT_EQ(VisibleMechanics(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(MainWindowTest, WithoutMechanicsTheFirstColumnKeepsItsDesign) {
   MainWindow& w = Open();
   w.resize(w.width(), w.minimumHeight());
@@ -305,6 +373,82 @@ TEST_F(MainWindowTest, ARightDragInSortOrderMovesThePressedFieldAndRefreshSavesT
   file0.read(order.data(), 4);
   EXPECT_EQ(order, "JRPD");
 }
+
+// "Sort Order" from the keyboard: Ctrl+Up / Ctrl+Down move its current field, and the status line
+// names the order until Refresh applies it. Closing with an order no Refresh applied asks whether
+// to keep it; FILE0 then holds what the user chose.
+struct SortCloseCase {
+  const char* name;
+  bool refresh_first;
+  const char* answer;  // the button pressed when asked ("" when not asked)
+  const char* stored;  // the sort order in FILE0 afterwards
+};
+
+void PrintTo(const SortCloseCase& c, std::ostream* os) { *os << c.name; }
+
+class SortOrderKeysTest : public MainWindowTest, public ::testing::WithParamInterface<SortCloseCase> {
+ protected:
+  std::string StoredOrder() {
+    std::ifstream file0(share_.DataDirectory() / "FILE0", std::ios::binary);
+    file0.seekg(499 * 512 + 24);
+    std::string order(4, ' ');
+    file0.read(order.data(), 4);
+    return order;
+  }
+};
+
+TEST_P(SortOrderKeysTest, SortFieldsMoveByKeysAndAnOrderNotAppliedIsAskedAboutAtClosing) {
+  const SortCloseCase& c = GetParam();
+  AddMechanics(1);
+  MainWindow& w = Open();
+  const auto names = [&] {
+    QStringList shown;
+    for (int r = 0; r < w.gSort()->model()->rowCount(); ++r) shown << w.gSort()->model()->index(r, 0).data().toString();
+    return shown;
+  };
+  w.form().board().gSort.Select(3, 0);  // "Job Number"
+  w.gSort()->setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w.gSort(), Qt::Key_Up, Qt::ControlModifier);  // the last at the top
+  EXPECT_EQ(names(), (QStringList{"Job Number", "Reference", "Priority", "Date In"}));
+  EXPECT_EQ(w.StatusLine()->text(), "Sort order Job Number, Reference, Priority, Date In: Refresh sorts Unassigned Jobs by it");
+  QTest::keyClick(w.gSort(), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(w.gSort(), Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(StoredOrder(), "RPDJ") << "not stored before it is applied";
+  if (c.refresh_first) {
+    QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
+    EXPECT_EQ(StoredOrder(), "JRPD");
+    EXPECT_EQ(w.StatusLine()->text().indexOf("Sort order"), -1) << w.StatusLine()->text().toStdString();
+  }
+  std::vector<std::string> asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->objectName() != "KeepSortOrder") return;
+    asked.push_back(box->text().toStdString());
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == c.answer) button->click();
+    }
+  });
+  answer.start(20);
+  w.close();
+  answer.stop();
+  EXPECT_FALSE(w.isVisible());
+  if (*c.answer == '\0') {
+    EXPECT_TRUE(asked.empty());
+  } else {
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "The sort order was changed to Job Number, Reference, Priority, Date In, but no Refresh has "
+                         "applied it.\n\nKeep it, so that the board sorts Unassigned Jobs by it from its next start?"}));
+  }
+  EXPECT_EQ(StoredOrder(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closing, SortOrderKeysTest,
+    ::testing::Values(SortCloseCase{"KeepIt", false, "Keep It", "JRPD"},
+                      SortCloseCase{"LetItGo", false, "Let It Go", "RPDJ"},
+                      SortCloseCase{"AppliedByRefresh", true, "", "JRPD"}),
+    [](const ::testing::TestParamInfo<SortCloseCase>& param) { return std::string(param.param.name); });
 
 TEST_F(MainWindowTest, ExitClosesAndEveryCloseSavesFirst) {
   AddMechanics(2);
@@ -518,7 +662,8 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsGreyedUnderMoveToWithTheReasonAndR
     bool enabled;
     const char* text;
   };
-  for (const Entry& e : {Entry{"MoveTo_0", false, "MECHANIC 3 (list not read)"}, Entry{"MoveTo_1", true, "MECHANIC 4"}}) {
+  for (const Entry& e :
+       {Entry{"MoveTo_0", false, "MECHANIC 3 (list not read)"}, Entry{"MoveTo_1", true, "MECHANIC 4 \u00B7 0"}}) {
     const QAction* action = move_to->findChild<QAction*>(e.name);
     ASSERT_NE(action, nullptr) << e.name;
     EXPECT_EQ(action->isEnabled(), e.enabled) << e.name;
@@ -795,10 +940,86 @@ TEST_F(MainWindowTest, CaptionsCountTheOpenJobsAndFollowMovesUndoAndRefresh) {
   w.UndoAction()->trigger();
   EXPECT_EQ(captions()[0], "Unassigned Jobs \u00B7 1");
   EXPECT_EQ(captions()[2], "MECHANIC 4 \u00B7 2");
+  // "Move to" names each mechanic with the open jobs of the list; typing finds one.
+  w.form().board().g.Select(0, 0);
+  std::unique_ptr<QMenu> menu(w.JobMenu(kUnassigned));
+  auto* move_to = menu->findChild<FindingMenu*>("MoveTo");
+  ASSERT_NE(move_to, nullptr);
+  EXPECT_EQ(move_to->findChild<QAction*>("MoveTo_0")->text(), QString::fromUtf8("MECHANIC 3 \u00B7 1"));
+  EXPECT_EQ(move_to->findChild<QAction*>("MoveTo_1")->text(), QString::fromUtf8("MECHANIC 4 \u00B7 2"));
+  move_to->popup(w.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(move_to));
+  QTest::keyClicks(move_to, "c 4");
+  EXPECT_EQ(move_to->activeAction(), move_to->findChild<QAction*>("MoveTo_1"));
+  move_to->close();
   // Refresh saves and reads the board again: the counts stay those of the lists.
   QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
   EXPECT_EQ(captions()[0], "Unassigned Jobs \u00B7 1");
   EXPECT_EQ(captions()[2], "MECHANIC 4 \u00B7 2");
+}
+
+// A mechanic's list prints from the keyboard: Ctrl+P opens the print menu of the list that has
+// the keys, at its current row, with the first sheet ready for Enter; so does the job menu's
+// "Print This List…". Where no list with jobs has the keys, the status line says why nothing opens.
+TEST_F(MainWindowTest, CtrlPAndTheJobMenuOpenThePrintMenuOfTheListThatHasTheKeys) {
+  AddMechanics(2);
+  company_.AddJob({7, {Job(42, 'O', 3)}});
+  company_.AddJob({8, {Job(43)}});
+  schedules_[3] = {company_.ScheduleLine(Job(42, 'O', 3), 7)};
+  MainWindow& w = Open();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct Case {
+    QWidget* keys;
+    int menu_for;  // the mechanic whose print menu opens; -1: none
+    QString status;
+  };
+  const Case cases[] = {
+      {w.mg(0), 0, ""},
+      {w.mg(1), -1, "MECHANIC 4's list has no jobs to print."},
+      {w.g(), -1, "Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."},
+      {w.SearchField(), -1, "Ctrl+P prints the mechanic's list that has the keys: click the list or Tab to it first."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys->objectName().toStdString());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.StatusLine()->clear();
+    c.keys->setFocus();
+    QTest::keyClick(c.keys, Qt::Key_P, Qt::ControlModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (c.menu_for < 0) {
+      EXPECT_EQ(popup, nullptr);
+      EXPECT_EQ(w.StatusLine()->text(), c.status);
+      continue;
+    }
+    ASSERT_EQ(popup, w.Menu());
+    EXPECT_EQ(static_cast<PrintMenu*>(w.Menu())->PrintMechanic(), c.menu_for);
+    EXPECT_EQ(w.Menu()->activeAction()->objectName(), "Print40");
+    // Enter prints the 40-column sheet: its preview opens, named after the mechanic.
+    std::string title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        title = modal->windowTitle().toStdString();
+        modal->close();
+      }
+    });
+    closer.start(20);
+    QTest::keyClick(w.Menu(), Qt::Key_Return);
+    closer.stop();
+    EXPECT_EQ(title.rfind("Work sheet MECHANIC 3 ", 0), 0u) << title;
+    EXPECT_EQ(w.form().board().PG.TextMatrix(2, 0), "Job: 7");
+  }
+
+  // The job menu of a list has the entry, with its key; that of Unassigned Jobs has none.
+  EXPECT_EQ(w.JobMenu(kUnassigned)->findChild<QAction*>("PrintThisList"), nullptr);
+  QAction* print = w.JobMenu(0)->findChild<QAction*>("PrintThisList");
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  print->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == w.Menu(); }, 2000));
+  w.Menu()->close();
 }
 
 // Jobs for finding: 7, 8 and 9 unassigned, 10 on MECHANIC 3's list and 11 on the tenth mechanic's
@@ -909,6 +1130,292 @@ TEST_F(FindJobsTest, TheSearchFollowsAMovedJob) {
   EXPECT_EQ(Mark(w, 0, 1), SearchMark::kCurrent);
   EXPECT_EQ(Mark(w, 0, 0), SearchMark::kDimmed);
   EXPECT_EQ(w.lblMECH(0)->text(), QString::fromUtf8("MECHANIC 3 \u00B7 2"));
+}
+
+// A board to act on what a search found: MECHANIC 3's list holds jobs 20, 21 and 22, MECHANIC
+// 4's job 25 and the billed job 26 (hidden while "Show All Statuses" is off); jobs 23 and 24 are
+// unassigned. "brisk" finds 21 and 25; every job's date holds "25".
+class ActOnTheMatchTest : public FindJobsTest {
+ protected:
+  MainWindow& OpenActBoard() {
+    AddMechanics(2);
+    const auto add = [this](int32_t job, InvoiceRecord record) { records_[job] = company_.AddJob({job, {record}})[0]; };
+    const InvoiceRecord r20 = Unit(50, "ASTOR PUMP", "SEAL", 3);
+    const InvoiceRecord r21 = Unit(51, "BRISK MOWER", "BLADE", 3);
+    const InvoiceRecord r22 = Unit(52, "CORVAN SAW", "CHAIN", 3);
+    const InvoiceRecord r25 = Unit(55, "BRISK TILLER", "TINES", 4);
+    InvoiceRecord r26 = Unit(56, "DELMAR GEN", "DONE", 4);
+    r26.status = 'B';
+    add(20, r20);
+    add(21, r21);
+    add(22, r22);
+    add(23, Unit(53, "ELDON EDGER", "CORD"));
+    add(24, Unit(54, "FARROW BLOWER", "FAN"));
+    add(25, r25);
+    add(26, r26);
+    schedules_[3] = {company_.ScheduleLine(r20, 20), company_.ScheduleLine(r21, 21), company_.ScheduleLine(r22, 22)};
+    schedules_[4] = {company_.ScheduleLine(r25, 25), company_.ScheduleLine(r26, 26)};
+    MainWindow& w = Open();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    return w;
+  }
+
+  // The job numbers of a mechanic's saved list, in order.
+  std::vector<int32_t> Saved(int mechanic) {
+    std::vector<int32_t> jobs;
+    std::ifstream in(share_.DataDirectory() / ("SCHEDULE." + std::to_string(mechanic)), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      std::replace(line.begin(), line.end(), '\t', '\n');
+      jobs.push_back(GetJobNumber(line));
+    }
+    return jobs;
+  }
+  int MarkOf(int32_t job) { return InvoiceByte(records_.at(job), kMechanicBytePosition); }
+
+  // Every selected row of the board, as grid and job.
+  std::vector<std::pair<int, int32_t>> Selected(MainWindow& w) {
+    std::vector<std::pair<int, int32_t>> selected;
+    for (int grid = kUnassigned; grid < w.MechanicGridCount(); ++grid) {
+      const GridModel& model = grid == kUnassigned ? w.form().board().g : w.form().board().Mg(grid);
+      for (int r = 0; r < model.Rows(); ++r) {
+        if (model.IsSelected(r)) selected.emplace_back(grid, model.JobOf(r).job_number);
+      }
+    }
+    return selected;
+  }
+
+  // The row of a job in a grid (-1: not there).
+  static int RowOf(const GridModel& model, int32_t job) {
+    for (int r = 0; r < model.Rows(); ++r) {
+      if (model.JobOf(r).job_number == job) return r;
+    }
+    return -1;
+  }
+
+  // Notes the title of each modal window (a job card) as it opens and closes it.
+  class CardWatcher {
+   public:
+    CardWatcher() {
+      QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          titles_.push_back(modal->windowTitle().toStdString());
+          modal->close();
+        }
+      });
+      timer_.start(20);
+    }
+    const std::vector<std::string>& titles() const { return titles_; }
+
+   private:
+    QTimer timer_;
+    std::vector<std::string> titles_;
+  };
+
+  std::map<int32_t, int32_t> records_;
+};
+
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// What the keys after a search did: the saved lists and the invoice marks after Update, the
+// cards opened.
+struct ActCase {
+  const char* name;
+  int32_t selected_before;  // the job of MECHANIC 3's list selected before the search
+  const char* typed;
+  std::vector<Key> keys;    // pressed where the keys go, one after the other
+  const char* menu_entry;   // an entry of the menu the keys opened, chosen after them ("" none)
+  std::vector<int32_t> list3;
+  std::vector<int32_t> list4;
+  std::map<int32_t, int> marks;
+  std::vector<std::string> cards;
+};
+
+void PrintTo(const ActCase& c, std::ostream* os) { *os << c.name; }
+
+class ActOnTheMatchCases : public ActOnTheMatchTest, public ::testing::WithParamInterface<ActCase> {};
+
+// The match the search is at is the selection: Esc hands the keys to its list, and Delete,
+// Enter, the menu and the moves act on it, never on the row that was selected before.
+TEST_P(ActOnTheMatchCases, TheKeysAfterASearchActOnTheMatchAndTheFilesSayIt) {
+  const ActCase& c = GetParam();
+  MainWindow& w = OpenActBoard();
+  BoardState& board = w.form().board();
+  board.Mg(0).Select(RowOf(board.Mg(0), c.selected_before), 0);
+  w.mg(0)->setFocus();
+  QTest::keyClick(w.mg(0), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), w.SearchField());
+  QTest::keyClicks(w.SearchField(), c.typed);
+  CardWatcher cards;
+  for (const Key& key : c.keys) QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+  if (*c.menu_entry != '\0') {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the keys open the job menu";
+    QAction* entry = menu->findChild<QAction*>(c.menu_entry);
+    ASSERT_NE(entry, nullptr) << c.menu_entry;
+    menu->close();
+    entry->trigger();
+  }
+  QTest::qWait(50);  // a card opened by the last key is noted
+  EXPECT_EQ(cards.titles(), c.cards);
+  QTest::mouseClick(w.btnUpdate(), Qt::LeftButton);
+  EXPECT_EQ(Saved(3), c.list3);
+  EXPECT_EQ(Saved(4), c.list4);
+  for (const auto& [job, mark] : c.marks) EXPECT_EQ(MarkOf(job), mark) << "job " << job;
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ActOnTheMatchCases,
+    ::testing::Values(
+        ActCase{"EscDeleteSendsTheMatchBack", 20, "corvan", {{Qt::Key_Escape}, {Qt::Key_Delete}}, "",
+                {20, 21}, {25, 26}, {{22, 0}, {20, 3}}, {}},
+        ActCase{"ANumberAndEnterStayOnItsJob", 20, "25", {{Qt::Key_Return}, {Qt::Key_Return}, {Qt::Key_Escape}, {Qt::Key_Delete}}, "",
+                {20, 21, 22}, {26}, {{25, 0}, {20, 3}}, {}},
+        ActCase{"EscCtrlUpMovesTheMatch", 20, "corvan", {{Qt::Key_Escape}, {Qt::Key_Up, Qt::ControlModifier}}, "",
+                {20, 22, 21}, {25, 26}, {{22, 3}, {20, 3}}, {}},
+        ActCase{"F3GoesToTheNextMatchOnAnotherList", 21, "brisk", {{Qt::Key_F3}, {Qt::Key_Escape}, {Qt::Key_Delete}}, "",
+                {20, 21, 22}, {26}, {{25, 0}, {21, 3}}, {}},
+        ActCase{"TheMenuKeysMoveToTakesTheMatch", 22, "astor", {{Qt::Key_Escape}, {Qt::Key_Menu}}, "MoveTo_1",
+                {21, 22}, {25, 26, 20}, {{20, 4}, {22, 3}}, {}},
+        ActCase{"ShiftF10BackToUnassignedTakesTheMatch", 20, "brisk mower", {{Qt::Key_Escape}, {Qt::Key_F10, Qt::ShiftModifier}},
+                "BackToUnassigned", {20, 22}, {25, 26}, {{21, 0}, {20, 3}}, {}},
+        ActCase{"EscEnterOpensTheMatchsCard", 20, "corvan", {{Qt::Key_Escape}, {Qt::Key_Return}}, "",
+                {20, 21, 22}, {25, 26}, {{22, 3}}, {"Job: 22     Reference: 52"}}),
+    [](const ::testing::TestParamInfo<ActCase>& param) { return std::string(param.param.name); });
+
+// One selection on the board while a search runs, and the current match is that selection.
+TEST_F(ActOnTheMatchTest, ASearchKeepsOneSelectionOnTheBoardAndItIsTheCurrentMatch) {
+  MainWindow& w = OpenActBoard();
+  BoardState& board = w.form().board();
+  board.Mg(0).Select(0, 0);  // job 20
+  board.g.Select(1, 0);      // job 24
+  Type(w, "brisk");
+  EXPECT_EQ(w.SearchCount()->text(), "1 of 2");
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{0, 21}})) << "typing selects the first match";
+  EXPECT_EQ(Mark(w, 0, 1), SearchMark::kCurrent);
+  QTest::keyClick(w.SearchField(), Qt::Key_F3);
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{1, 25}}));
+  EXPECT_EQ(Mark(w, 1, 0), SearchMark::kCurrent);
+  EXPECT_EQ(Mark(w, 0, 1), SearchMark::kMatch);
+
+  // A click on a match makes it the current one; a click on another row leaves no current match.
+  const auto click = [&](int grid, int row) {
+    GridView* view = grid == kUnassigned ? w.g() : w.mg(grid);
+    const QModelIndex index = view->model()->index(row, grid == kUnassigned ? 1 : 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  };
+  click(0, 1);
+  EXPECT_EQ(w.SearchCount()->text(), "1 of 2");
+  EXPECT_EQ(Mark(w, 0, 1), SearchMark::kCurrent);
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{0, 21}})) << "the other list's selection went";
+  click(kUnassigned, 0);
+  EXPECT_EQ(w.SearchCount()->text(), "2 matches");
+  EXPECT_EQ(Mark(w, 0, 1), SearchMark::kMatch);
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{kUnassigned, 23}}));
+  // Enter goes on from the top again.
+  QTest::keyClick(w.SearchField(), Qt::Key_Return);
+  EXPECT_EQ(w.SearchCount()->text(), "1 of 2");
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{0, 21}}));
+  // Typed on until nothing matches, the match the search selected is no longer selected.
+  QTest::keyClicks(w.SearchField(), "x");
+  EXPECT_EQ(w.SearchCount()->text(), "no match");
+  EXPECT_TRUE(Selected(w).empty());
+}
+
+// A finished job that "Show All Statuses" hides is named with its status when its number is
+// typed, and shown on request: with Enter in the field (true), or with the button beside the text.
+class HiddenJobCases : public ActOnTheMatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HiddenJobCases, AHiddenFinishedJobsNumberSaysWhatItIsAndOffersToShowIt) {
+  MainWindow& w = OpenActBoard();
+  Type(w, "26");
+  EXPECT_TRUE(w.HiddenJobOffer()->isVisible());
+  EXPECT_FALSE(w.SearchCount()->isVisible());
+  EXPECT_EQ(w.HiddenJobText()->text(), "job 26 is Billed (hidden: Show All Statuses)");
+  EXPECT_EQ(w.SearchField()->accessibleDescription(), w.HiddenJobText()->text());
+  EXPECT_FALSE(w.chkHide()->isChecked());
+  if (GetParam()) {
+    QTest::keyClick(w.SearchField(), Qt::Key_Return);
+  } else {
+    QTest::mouseClick(w.ShowHiddenJobButton(), Qt::LeftButton);
+  }
+  EXPECT_TRUE(w.chkHide()->isChecked());
+  EXPECT_FALSE(w.HiddenJobOffer()->isVisible());
+  EXPECT_TRUE(w.SearchCount()->isVisible());
+  EXPECT_EQ(w.SearchCount()->text(), "1 of 1");
+  EXPECT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{1, 26}}));
+  EXPECT_EQ(QApplication::focusWidget(), w.SearchField());
+  // Esc hands the keys to its list even though the job is finished; Enter opens its card.
+  QTest::keyClick(w.SearchField(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), w.mg(1));
+  CardWatcher cards;
+  QTest::keyClick(w.mg(1), Qt::Key_Return);
+  QTest::qWait(50);
+  EXPECT_EQ(cards.titles(), (std::vector<std::string>{"Job: 26     Reference: 56"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownBy, HiddenJobCases, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Enter" : "TheButton"; });
+
+// After "Move to" the moved jobs stay selected on the list; its print menu still prints the whole
+// list, and offers the selected jobs only as an entry of its own that the sheet names.
+TEST_F(ActOnTheMatchTest, ThePrintMenuPrintsTheWholeListAndTheSelectedJobsOnlyByName) {
+  MainWindow& w = OpenActBoard();
+  BoardState& board = w.form().board();
+  board.g.Select(0, 0, 1);  // jobs 23 and 24
+  w.JobMenu(kUnassigned)->findChild<QAction*>("MoveTo_0")->trigger();
+  ASSERT_EQ(Selected(w), (std::vector<std::pair<int, int32_t>>{{0, 23}, {0, 24}}));
+
+  PrintMenu* menu = static_cast<PrintMenu*>(w.Menu());
+  struct Case {
+    const char* entry;
+    std::vector<int32_t> printed;
+    std::string title_end;
+  };
+  const std::string name = "Work sheet MECHANIC 3 ";
+  for (const Case& c : {Case{"Print80", {20, 21, 22, 23, 24}, ""},
+                        Case{"Print40", {20, 21, 22, 23, 24}, ""},
+                        Case{"Print80Selected", {23, 24}, " \u2013 Selected jobs only: 2 of 5"},
+                        Case{"Print40Selected", {23, 24}, " \u2013 Selected jobs only: 2 of 5"}}) {
+    menu->PrepareFor(0);
+    QAction* action = menu->findChild<QAction*>(c.entry);
+    ASSERT_NE(action, nullptr) << c.entry;
+    EXPECT_TRUE(menu->actions().contains(action)) << c.entry;
+    std::string title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        title = modal->windowTitle().toStdString();
+        modal->close();
+      }
+    });
+    closer.start(20);
+    action->trigger();
+    closer.stop();
+    std::vector<int32_t> printed;
+    for (int r = 0; r < board.PG.Rows(); ++r) {
+      for (int col = 0; col < board.PG.Cols(); ++col) {
+        const std::string& text = board.PG.TextMatrix(r, col);
+        if (text.rfind("Job: ", 0) == 0) printed.push_back(std::stoi(text.substr(5)));
+      }
+    }
+    EXPECT_EQ(printed, c.printed) << c.entry;
+    EXPECT_EQ(title.rfind(name, 0), 0u) << title;
+    EXPECT_TRUE(title.size() >= c.title_end.size() && title.compare(title.size() - c.title_end.size(), c.title_end.size(),
+                                                                    c.title_end) == 0)
+        << c.entry << ": " << title;
+  }
+  EXPECT_EQ(menu->findChild<QAction*>("Print80Selected")->text(), "Print 80 Column, Selected Jobs Only (2 of 5)");
+  // One job selected: the menu has no entry for it.
+  board.Mg(0).Select(1, 0);
+  menu->PrepareFor(0);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->objectName(), "Print40");
+  EXPECT_EQ(menu->actions()[1]->objectName(), "Print80");
 }
 
 class JobTipsTest : public MainWindowTest {

@@ -395,6 +395,85 @@ TEST_F(BoardE2eTest, TheBoardFillsTheScreenAndAJobFoundByItsNumberIsActedOn) {
   UpdateAndExpect({6, 8}, {});
 }
 
+// What a search is at is the job the keys act on: typed and left with Esc, a number whose digits
+// are in every row, and a finished job that "Show All Statuses" hides.
+TEST_F(BoardE2eTest, TheJobASearchIsAtIsTheJobTheKeysActOn) {
+  BoardWindow& b = *board_;
+  // Job 6 is selected on DAVE RUIZ's list; "7" is typed, no Enter: Esc and Delete send job 7 back.
+  b.Click(b.MechanicRow(0, 0));
+  b.Key("ctrl+f");
+  b.Key("7");
+  b.Key("Escape");
+  b.Key("Delete");
+  EXPECT_TRUE(WaitUntil([&] { return MarkOf(7) == 0; })) << b.Log();
+  EXPECT_EQ(MarkOf(6), 3);
+  UpdateAndExpect({6, 8}, {});
+
+  // "1" is in every reference (11-18): job 1 comes first, Enter stays on it, and the job menu's
+  // "Move to" ANNA KOWALSKI takes it.
+  b.Key("ctrl+f");
+  b.Key("1");
+  b.Key("Return");
+  b.Key("Return");
+  b.Key("Escape");
+  b.Key("shift+F10");
+  b.Key("Down");
+  b.Key("Right");
+  b.Key("Down");
+  b.Key("Return");
+  UpdateAndExpect({6, 8}, {1});
+  EXPECT_TRUE(WaitUntil([&] { return MarkOf(1) == 4; })) << "marks follow the lists";
+  EXPECT_EQ(MarkOf(2), 0);
+
+  // Job 8 is complete and hidden: Enter shows it and selects it, and after Esc Enter opens its card.
+  b.Key("ctrl+f");
+  b.Key("8");
+  b.Key("Return");
+  b.Key("Escape");
+  b.Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return b.HasKeys("^Job: 8 "); })) << b.Log();
+  b.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !b.WindowOpen("^Job: 8 "); })) << b.Log();
+  // The window has the keys again once clicked (X gives them to no window when the card goes).
+  b.Click(b.MechanicRow(0, 0));
+  b.Key("alt+x");
+  EXPECT_EQ(b.process().Wait(30s), 0) << b.Log();
+  EXPECT_EQ(Saved(3), (std::vector<int32_t>{6, 8}));
+  EXPECT_EQ(Saved(4), (std::vector<int32_t>{1}));
+}
+
+// Without the mouse: Ctrl+P prints the list that has the keys, "Move to" finds a mechanic by the
+// letters typed, and a sort field moved with Ctrl+Up is kept when closing asks.
+TEST_F(BoardE2eTest, PrintingMovingAndSortingWorkFromTheKeyboard) {
+  BoardWindow& b = *board_;
+  b.Click(b.MechanicRow(0, 0));
+  b.Key("ctrl+p");
+  b.Key("Return");
+  const std::string sheet = "^Work sheet DAVE RUIZ ";
+  ASSERT_TRUE(WaitUntil([&] { return b.HasKeys(sheet); })) << b.Log();
+  b.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !b.WindowOpen(sheet); })) << b.Log();
+
+  // Job 1 "Move to" ANNA KOWALSKI, found by typing "kow" in the submenu.
+  b.Click(b.UnassignedRow(0));
+  b.Key("shift+F10");
+  b.Key("Down");
+  b.Key("Right");
+  for (const char* letter : {"k", "o", "w"}) b.Key(letter);
+  b.Key("Return");
+  UpdateAndExpect({6, 7, 8}, {1});
+  EXPECT_TRUE(WaitUntil([&] { return MarkOf(1) == 4; })) << "marks follow the lists";
+
+  // "Job Number" (the last sort field) goes to the top with Ctrl+Up; EXIT asks, Enter keeps it.
+  b.Click(b.SortField(3));
+  for (int i = 0; i < 3; ++i) b.Key("ctrl+Up");
+  b.Key("alt+x");
+  ASSERT_TRUE(WaitUntil([&] { return b.HasKeys("^Tervalo$"); })) << b.Log();
+  b.Key("Return");
+  EXPECT_EQ(b.process().Wait(30s), 0) << b.Log();
+  EXPECT_EQ(FileBytes("FILE0").substr(499 * 512 + 24, 4), "JRPD");
+}
+
 TEST_F(BoardE2eTest, RightDraggingASortFieldMovesTheFieldUnderThePointer) {
   BoardWindow& b = *board_;
   // "Reference" is the current field; "Job Number" is pressed and dragged to the top.
