@@ -1171,7 +1171,7 @@ class ActOnTheMatchTest : public FindJobsTest {
     }
     return jobs;
   }
-  int MarkOf(int32_t job) { return InvoiceByte(records_.at(job), kMechanicBytePosition); }
+  int MarkOf(int32_t job) { return InvoiceByte(records_.at(job), invol::kMechanic); }
 
   // Every selected row of the board, as grid and job.
   std::vector<std::pair<int, int32_t>> Selected(MainWindow& w) {
