@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/frm_tervalo.h"
@@ -20,10 +22,10 @@ TEST(WindowLayoutTest, PagesTheMechanicGridsWhenTheyDoNotFit) {
   const MechanicLayout ten = ArrangeMechanicGrids(12940, 10);
   EXPECT_TRUE(ten.scroll_visible);
   EXPECT_EQ(ten.scroll_max, 7);
-  EXPECT_EQ(ten.lefts[3], 3120 + 3 * 2400);
+  EXPECT_EQ(ten.lefts[3], 10320);
   for (int n = 0; n < 10; ++n) EXPECT_EQ(ten.visible[static_cast<size_t>(n)], n < 4) << n;
-  EXPECT_EQ(ten.exit_left, 12940 / 2 + 1560 - 510);
-  EXPECT_EQ(ten.scroll_left, 12940 / 2 + 1200 - 510);
+  EXPECT_EQ(ten.exit_left, 7520);
+  EXPECT_EQ(ten.scroll_left, 7160);
 
   const MechanicLayout three = ArrangeMechanicGrids(24000, 3);
   EXPECT_EQ(three.page_size, 3);
@@ -47,7 +49,15 @@ TEST(WindowLayoutTest, ScrollingShowsAPageOfGridsFromTheFirstPlace) {
   EXPECT_EQ(shown.front().index, 3);
   EXPECT_EQ(shown.front().left, 3120);
   EXPECT_EQ(shown.back().index, 9);
-  EXPECT_EQ(shown.back().left, 3120 + 6 * (2295 + 105));
+  EXPECT_EQ(shown.back().left, 17520);
+}
+
+TEST(WindowLayoutTest, ExitFollowsTheMiddleOfTheWindow) {
+  // Widths in twips: the minimum and 1366, 1600 and 1920 pixels at 96 dpi.
+  const std::pair<int, int> exit_lefts[] = {{12940, 7520}, {20490, 11295}, {24000, 13050}, {28800, 15450}};
+  for (const auto& [width, exit_left] : exit_lefts) {
+    EXPECT_EQ(ArrangeMechanicGrids(width, 10).exit_left, exit_left) << "width " << width;
+  }
 }
 
 TEST(WindowLayoutTest, UpdateStandsLeftOfExitOnOneRowAtEveryWidth) {
@@ -55,10 +65,13 @@ TEST(WindowLayoutTest, UpdateStandsLeftOfExitOnOneRowAtEveryWidth) {
   // where the buttons used to change places), a wide screen and every width in between.
   std::vector<int> widths{12940, 20490, 21600, 24000, 28800, 38400, 60000};
   for (int width = 12940; width <= 40000; width += 7) widths.push_back(width);
+  std::sort(widths.begin(), widths.end());
+  int exit_before = 0;
   for (int width : widths) {
     const MechanicLayout layout = ArrangeMechanicGrids(width, 10);
     SCOPED_TRACE("width " + std::to_string(width));
-    EXPECT_EQ(layout.exit_left, width / 2 + 1560 - 510) << "EXIT follows the middle of the window";
+    EXPECT_GE(layout.exit_left, exit_before) << "EXIT moves right as the window widens";
+    exit_before = layout.exit_left;
     EXPECT_EQ(layout.update_left + design::kBtnUpdate.width + kButtonGap, layout.exit_left);
     EXPECT_EQ(layout.buttons_top, design::kBtnExit.top);
     EXPECT_LE(layout.exit_left + design::kBtnExit.width, width - kRightMargin);

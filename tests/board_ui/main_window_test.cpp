@@ -232,9 +232,8 @@ TEST_F(MainWindowTest, TheScrollBarPagesTheMechanicGrids) {
   ASSERT_EQ(w.form().PageSize(), 4);
   w.Scroll()->setValue(4);
   EXPECT_EQ(VisibleMechanics(), (std::vector<int>{3, 4, 5, 6}));
-  for (int k = 3; k <= 6; ++k) {
-    EXPECT_EQ(w.mg(k)->x(), w.Px(kFirstMechanicLeft + (k - 3) * (design::kMechanicGrid.width + 105))) << k;
-  }
+  const int lefts[] = {3120, 5520, 7920, 10320};  // twips: the page's places, 2,400 apart
+  for (int k = 3; k <= 6; ++k) EXPECT_EQ(w.mg(k)->x(), w.Px(lefts[k - 3])) << k;
   w.Scroll()->setValue(7);
   EXPECT_EQ(VisibleMechanics(), (std::vector<int>{6, 7, 8, 9}));
   // A new layout shows the first page again, and the bar says so.
