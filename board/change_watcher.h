@@ -19,13 +19,18 @@ class ChangeWatcher {
   // Takes a check's findings, on the check's thread.
   using Findings = std::function<void(const ListCheck& check)>;
 
-  ChangeWatcher() = default;
+  // Runs a check on a thread of its own; throws std::system_error when no thread can start.
+  using ThreadStart = std::function<void(std::function<void()> run)>;
+  static void DetachedThread(std::function<void()> run);
+
+  explicit ChangeWatcher(ThreadStart start = DetachedThread) : start_(std::move(start)) {}
   ~ChangeWatcher() { Cancel(); }
   ChangeWatcher(const ChangeWatcher&) = delete;
   ChangeWatcher& operator=(const ChangeWatcher&) = delete;
 
   // Checks `watched` through `host` and hands what it found to `findings`, unless the watcher is
-  // cancelled first. REQUIRES: `host` outlives the check (the program's host lives as long as the
+  // cancelled first. A check whose thread cannot start finds only that, at once, on the caller's
+  // thread. REQUIRES: `host` outlives the check (the program's host lives as long as the
   // program).
   void Start(Host& host, WatchedBoard watched, Findings findings);
   // Drops the findings of every check started so far. Returns at once, whatever the checks wait
@@ -41,6 +46,7 @@ class ChangeWatcher {
     std::mutex mutex;
     bool cancelled = false;
   };
+  ThreadStart start_;
   std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
 };
 

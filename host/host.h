@@ -3,6 +3,16 @@
 // UNC form ("\\SERVER\SHARE\rest") everywhere else; the host maps them to the machine's file
 // system only when a file is touched. Tests swap in another Host (fault-injecting, counting) with
 // ScopedHost, most often a HostWrapper around the machine's host.
+//
+// Threads. The program's host is used by more than one thread: the window's thread, the helper
+// thread a WaitingHost hands the window's calls to, and each change check's thread. The rules:
+//  - Every Host call may come from several threads at once; a Host keeps no state between calls
+//    that one thread could see half-changed by another (a wrapper that counts or injects faults
+//    keeps its counters atomic or under a lock).
+//  - A HostFile is used by one thread at a time: the one that opened it, or the thread its calls
+//    are handed to; it is closed before the host that opened it goes.
+//  - MessageBox and the other calls that speak to the user come from the window's thread only.
+//  - A directory cache (BeginDirectoryCache) serves the thread that opened it, until it ends it.
 
 #include <atomic>
 #include <chrono>

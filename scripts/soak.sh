@@ -76,7 +76,7 @@ random_sleep() {  # 0 to $1 milliseconds
 wrap=()
 if [ -n "${SOAK_WRAP:-}" ]; then
   read -r -a wrap <<<"$SOAK_WRAP"
-  [[ "$SOAK_WRAP" == valgrind* ]] && wrap+=("--log-file=$work/valgrind-%p.log")
+  [[ "$SOAK_WRAP" == valgrind* ]] && wrap+=("--log-file=$work/valgrind-%p.log" "--suppressions=$scripts/valgrind-system.supp")
 fi
 start_board() {
   starts=$((starts + 1))

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/file_replace.h"
+#include <atomic>
+
 #include "host/host.h"
 
 namespace tervalo::testing {
@@ -78,9 +80,10 @@ class FaultHost : public HostWrapper {
            path.substr(path.size() - unreadable.size()) == unreadable;
   }
 
-  int64_t fail_at_ = 0;
-  int64_t count_ = 0;
-  bool fired_ = false;
+  // Atomic: the window's helper thread and a change check may call at the same time.
+  std::atomic<int64_t> fail_at_{0};
+  std::atomic<int64_t> count_{0};
+  std::atomic<bool> fired_{false};
 };
 
 // A file of the fault host: reads fail with EIO and writes with ENOSPC when their turn comes.
