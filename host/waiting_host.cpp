@@ -1,6 +1,8 @@
 #include "host/waiting_host.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -29,34 +31,6 @@ bool SpinUntil(Ready ready) {
   }
   return true;
 }
-
-// A file opened through a WaitingHost: its calls take the same way as the host's.
-class WaitingFile : public HostFile {
- public:
-  WaitingFile(WaitingHost& host, std::unique_ptr<HostFile> file) : host_(host), file_(std::move(file)) {}
-  // Closing a file is a call on the share as well.
-  ~WaitingFile() override { host_.Run([this] { file_.reset(); }); }
-
-  HostResult<int64_t> ReadAt(int64_t offset, char* buffer, size_t n) override {
-    return host_.Run([&] { return file_->ReadAt(offset, buffer, n); });
-  }
-  HostStatus WriteAt(int64_t offset, const char* data, size_t n) override {
-    return host_.Run([&] { return file_->WriteAt(offset, data, n); });
-  }
-  HostResult<int64_t> Size() override {
-    return host_.Run([&] { return file_->Size(); });
-  }
-  bool TryLock(int64_t offset, int64_t length) override {
-    return host_.Run([&] { return file_->TryLock(offset, length); });
-  }
-  void Unlock(int64_t offset, int64_t length) override {
-    host_.Run([&] { file_->Unlock(offset, length); });
-  }
-
- private:
-  WaitingHost& host_;
-  std::unique_ptr<HostFile> file_;
-};
 
 }  // namespace
 
@@ -101,11 +75,54 @@ struct WaitingHost::Helper {
   }
 };
 
+// A file opened through a WaitingHost: its calls take the same way as the host's.
+class WaitingHost::File : public HostFile {
+ public:
+  File(WaitingHost& host, std::unique_ptr<HostFile> file) : host_(host), file_(std::move(file)) {
+    ++host_.open_files_;
+  }
+  // Closing a file is a call on the share as well.
+  ~File() override {
+    host_.Run([this] { file_.reset(); });
+    --host_.open_files_;
+  }
+
+  HostResult<int64_t> ReadAt(int64_t offset, char* buffer, size_t n) override {
+    return host_.Run([&] { return file_->ReadAt(offset, buffer, n); });
+  }
+  HostStatus WriteAt(int64_t offset, const char* data, size_t n) override {
+    return host_.Run([&] { return file_->WriteAt(offset, data, n); });
+  }
+  HostResult<int64_t> Size() override {
+    return host_.Run([&] { return file_->Size(); });
+  }
+  bool TryLock(int64_t offset, int64_t length) override {
+    return host_.Run([&] { return file_->TryLock(offset, length); });
+  }
+  void Unlock(int64_t offset, int64_t length) override {
+    host_.Run([&] { file_->Unlock(offset, length); });
+  }
+
+ private:
+  WaitingHost& host_;
+  std::unique_ptr<HostFile> file_;
+};
+
+
 WaitingHost::WaitingHost(Host& target) : HostWrapper(target), helper_(std::make_shared<Helper>()) {
   std::thread([helper = helper_] { helper->Serve(); }).detach();
 }
 
-WaitingHost::~WaitingHost() { helper_->Stop(); }
+WaitingHost::~WaitingHost() {
+  // A file left open would call this host after it is gone: a fault of the program, stopped here
+  // rather than met later as damaged memory.
+  if (open_files_.load() != 0) {
+    std::fprintf(stderr, "tervalo: %d files opened through the waiting host are still open as it ends\n",
+                 open_files_.load());
+    std::abort();
+  }
+  helper_->Stop();
+}
 
 
 WaitingHost::Scope::Scope(WaitingHost& host, WhileWaiting while_waiting)
@@ -155,7 +172,7 @@ bool WaitingHost::DirectoryExists(std::string_view path) {
 HostResult<std::unique_ptr<HostFile>> WaitingHost::OpenShared(std::string_view path, bool create) {
   auto file = Run([&] { return HostWrapper::OpenShared(path, create); });
   if (!file.ok()) return file;
-  return std::unique_ptr<HostFile>(std::make_unique<WaitingFile>(*this, std::move(file).value()));
+  return std::unique_ptr<HostFile>(std::make_unique<File>(*this, std::move(file).value()));
 }
 HostResult<std::vector<std::string>> WaitingHost::ReadTextLines(std::string_view path) {
   return Run([&] { return HostWrapper::ReadTextLines(path); });

@@ -50,6 +50,9 @@ class WaitingHost : public HostWrapper {
 
   // Whether a call of the scope's thread is waiting for the share now.
   bool Waiting() const;
+  // The files opened through this host and not closed yet. A file calls its host until it
+  // closes, so every one must be closed before the host goes (the destructor aborts otherwise).
+  int OpenFiles() const { return open_files_.load(); }
 
   std::optional<std::string> MapPath(std::string_view path) override;
   bool FileExists(std::string_view path) override;
@@ -91,6 +94,8 @@ class WaitingHost : public HostWrapper {
   WhileWaiting while_waiting_;
   int depth_ = 0;                  // changed by the scope's thread only
   std::atomic<int> waiting_{0};       // calls of the scope's thread waiting now (nested waits count)
+  std::atomic<int> open_files_{0};
+  class File;  // a file opened through this host
 };
 
 }  // namespace tervalo

@@ -38,6 +38,7 @@ class WindowDuringShareWorkTest : public testing::TempShareTest {
   ~WindowDuringShareWorkTest() override {
     window_.reset();
     ResetSharedInstances();
+    EXPECT_EQ(waiting_.OpenFiles(), 0) << "the board left files open on the share";
   }
 
   // Two mechanics; jobs 1-12 unassigned, 13-16 on MECHANIC 3's list.
