@@ -7,7 +7,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(CURDIR)/demo
 
-.PHONY: demo test deps release package package-check readme-picture bench soak clean
+.PHONY: demo test deps release package package-check readme-picture bench soak tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -52,6 +52,13 @@ soak: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	bash scripts/soak.sh build/asan $(SOAK_SECONDS) $(SOAK_KILLS)
+
+# The host, board and window tests under ThreadSanitizer (Qt's own reports left out: see
+# tests/tsan_qt.supp).
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 clean:
 	rm -rf build demo

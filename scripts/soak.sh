@@ -179,6 +179,11 @@ if [ -n "$freezer" ]; then
   pkill -CONT -f "smbd .*-s $work/smb/smb.conf" 2>/dev/null
 fi
 if [ -n "$board" ] && kill -0 "$board" 2>/dev/null; then
+  # Under a wrapper the board is asked to end first, so that valgrind writes its summary.
+  if [ ${#wrap[@]} -gt 0 ]; then
+    kill -TERM "$board" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$board" 2>/dev/null || break; sleep 1; done
+  fi
   kill -9 "$board" 2>/dev/null
   wait "$board" 2>/dev/null
 fi
@@ -186,7 +191,8 @@ board=""
 
 for log in "$work"/valgrind-*.log; do
   [ -e "$log" ] || continue
-  if grep -q "ERROR SUMMARY: [1-9]" "$log" || grep -q "Invalid \(read\|write\|free\)" "$log"; then
+  if grep -q "ERROR SUMMARY: [1-9]" "$log" ||
+     grep -Eq "== (Invalid |Mismatched free|Conditional jump|Use of uninitialised|Syscall param|Source and destination overlap)" "$log"; then
     echo "FAULT: valgrind found errors: $log" >&2
     faults=$((faults + 1))
   fi
