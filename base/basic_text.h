@@ -21,6 +21,8 @@ int64_t Val(std::string_view text);
 
 char UpperAscii(char c);
 std::string UCase(std::string_view text);
+// ASCII letters in lower case; other bytes as they are.
+std::string LCase(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Removes leading and trailing spaces and tabs.

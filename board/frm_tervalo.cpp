@@ -5,6 +5,7 @@
 
 #include "board/double_jobs.h"
 #include "board/grid_refresh.h"
+#include "board/display_rule.h"
 #include "board/job_loading.h"
 #include "board/job_record.h"
 #include "board/list_repair.h"

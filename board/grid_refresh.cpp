@@ -35,7 +35,7 @@ void RefreshRow(BoardState& board, GridModel& grid, int row, std::vector<std::st
   const BoardSettings& settings = board.settings;
   grid.SetBackColor(row, 0, row, 0, settings.PriorityColorOf(job.priority));
   std::string status = StatusText(job.status, settings);
-  if (job.status == 'C' || job.status == 'B') {
+  if (IsFinishedStatus(job.status)) {
     grid.SetBackColor(row, 0, row, 0, kSystemButtonText);
     grid.SetForeColor(row, 0, row, 0, kWhite);
   }

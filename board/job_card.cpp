@@ -3,6 +3,7 @@
 #include "base/basic_text.h"
 #include "board/job_index.h"
 #include "board/job_loading.h"
+#include "board/unit_description.h"
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "engine/business_basic.h"

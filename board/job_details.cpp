@@ -4,7 +4,8 @@
 
 #include "board/job_card.h"
 #include "board/job_index.h"
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
+#include "board/unit_description.h"
 #include "board/job_record.h"
 #include "engine/business_basic.h"
 #include "engine/calendar.h"

@@ -7,7 +7,7 @@
 #include "board/board_state.h"
 #include "board/grid_refresh.h"
 #include "board/job_index.h"
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
 #include "board/job_text.h"
 #include "board/row_records.h"
 #include "engine/business_basic.h"

@@ -19,7 +19,7 @@
 
 #include "board/grid_model.h"
 #include "board/job_index.h"
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
 #include "board/owned_bytes.h"
 
 namespace tervalo {

@@ -17,6 +17,12 @@ class cBusinessBasic;
 inline constexpr int32_t kKindJob = 80;
 inline constexpr int32_t kKindQuote = 81;
 
+// The most requests a job has: a request chain is never followed further.
+inline constexpr int kMaxRequests = 30;
+
+// Whether a record's status (byte 99) is a finished job's: complete or billed.
+inline bool IsFinishedStatus(char status) { return status == 'C' || status == 'B'; }
+
 struct JobRecord {
   int32_t kind = 0;            // C at 1: 80 job, 81 quote
   bool is_remark = false;      // begins with "REMRQ"

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
+#include "base/basic_text.h"
 #include "board/job_moves.h"
 #include "board/job_text.h"
 
 namespace tervalo {
 namespace {
 
-// Letter case is folded for the ASCII letters only: job texts hold one byte per character, and a
-// byte above 0x7F stands for itself.
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void AppendFolded(std::string& out, std::string_view text) {
-  const size_t start = out.size();
-  out.append(text);
-  for (size_t i = start; i < out.size(); ++i) out[i] = Fold(out[i]);
-}
+// Letter case is folded for the ASCII letters only (LCase): job texts hold one byte per
+// character, and a byte above 0x7F stands for itself.
+void AppendFolded(std::string& out, std::string_view text) { out += LCase(text); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -7,7 +7,7 @@
 #include "board/double_jobs.h"
 #include "board/grid_refresh.h"
 #include "board/job_index.h"
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "board/list_repair.h"

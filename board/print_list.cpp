@@ -11,6 +11,7 @@
 
 #include "board/job_index.h"
 #include "board/job_loading.h"
+#include "board/unit_description.h"
 #include "board/job_record.h"
 #include "board/row_records.h"
 #include "engine/business_basic.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "board/grid_refresh.h"
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
 #include "board/job_record.h"
 #include "board/orphan_jobs.h"
 #include "board/row_records.h"

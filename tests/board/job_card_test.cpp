@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "board/job_loading.h"
+#include "board/job_record_reader.h"
 #include "records/serial_number_record.h"
 #include "tests/support/card_company.h"
 
