@@ -52,6 +52,14 @@ std::string ListPhrase(const BoardState& board, int grid) {
   return grid == kUnassigned ? "the unassigned jobs" : ListCaption(board, grid) + "'s list";
 }
 
+bool OnBoard(BoardState& board, int32_t job, int32_t request) {
+  if (RowOf(board.g, job, request) >= 0) return true;
+  for (int n = 0; n < board.mechanics.MechanicCount; ++n) {
+    if (RowOf(board.Mg(n), job, request) >= 0) return true;
+  }
+  return false;
+}
+
 // Where the board has a job now, for telling a page whose view is out of date.
 std::string WhereIs(BoardState& board, int32_t job, int32_t request) {
   if (RowOf(board.g, job, request) >= 0) return "it is among the unassigned jobs";
@@ -166,7 +174,10 @@ bool BoardService::Start(std::string& error) {
   std::lock_guard lock(mutex_);
   // The board's messages (a move it refuses, a list it could not save) go to the request that
   // caused them; what start-up and reloads find goes to the notices every page shows.
-  host_.SetMessageBoxHandler([this](const MessageBoxRequest& m) { messages_.push_back(m.text); });
+  host_.SetMessageBoxHandler([this](const MessageBoxRequest& m) {
+    std::lock_guard messages_lock(messages_mutex_);
+    messages_.push_back(m.text);
+  });
   if (!configuration_file_.empty()) form_.SetConfigurationFile(configuration_file_);
   form_.KeepNotices({});
   // Without an answer from a person, what another workstation saved is kept (the default answer)
@@ -191,6 +202,7 @@ bool BoardService::Start(std::string& error) {
 
 std::vector<std::string> BoardService::TakeMessages() {
   std::vector<std::string> taken;
+  std::lock_guard messages_lock(messages_mutex_);
   taken.swap(messages_);
   return taken;
 }
@@ -338,6 +350,10 @@ ServiceAnswer BoardService::ApplyMove(const MoveRequest& request, std::optional<
   GridModel& source = GridAt(board, from);
   GridModel& target = GridAt(board, to);
   const int row = RowOf(source, request.job, request.request);
+  if (row < 0 && !OnBoard(board, request.job, request.request)) {
+    return Refused(404, "Job " + std::to_string(request.job) + " is not on the board (finished, deleted or held).",
+                   {{"jobs", {request.job}}});
+  }
   if (row < 0) {
     return Refused(409, "Job " + std::to_string(request.job) + " is not on " + ListPhrase(board, from) + ": " +
                             WhereIs(board, request.job, request.request) + ". The board was changed meanwhile.",
@@ -373,7 +389,7 @@ ServiceAnswer BoardService::ApplyMove(const MoveRequest& request, std::optional<
   back.from = request.to;
   back.to = request.from;
   for (int r = row + 1; r < source.Rows() && from != kUnassigned; ++r) {
-    if (!source.JobOf(r).finished || source.JobOf(r).job_number != request.job) {
+    if (source.JobOf(r).job_number != request.job) {
       back.before = source.JobOf(r).job_number;
       break;
     }

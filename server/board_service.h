@@ -116,7 +116,9 @@ class BoardService {
   frmTervalo form_;                                  // guarded by mutex_
   uint64_t version_ = 1;                             // guarded by mutex_
   uint64_t told_version_ = 0;                        // guarded by mutex_
-  std::vector<std::string> messages_;                // guarded by mutex_: the board's messages of one operation
+  // The board's messages of one operation; a host's messages may come from any thread.
+  std::mutex messages_mutex_;
+  std::vector<std::string> messages_;                // guarded by messages_mutex_
   std::deque<std::string> notices_;                  // guarded by mutex_: what reloads found, newest last
   std::map<std::string, std::deque<UndoStep>> undo_; // guarded by mutex_
   std::deque<std::string> undo_users_;               // guarded by mutex_: oldest user first

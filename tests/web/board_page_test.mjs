@@ -1,0 +1,164 @@
+// The board's page in a real browser: Debian's chromium, headless, driven by playwright-core.
+// Each test drags a job as a person would (mouse, or a finger through touch events) and checks
+// the saved files through tervalo-inspect, which reads them as a desktop board's start-up does.
+//
+// Run by ctest (label "web") with the programs and the browser named in the environment:
+// TERVALO_SERVER_PROGRAM, TERVALO_SHARE_PROGRAM, TERVALO_INSPECT_PROGRAM, TERVALO_WEB_ROOT,
+// TERVALO_CHROMIUM. It fails, never skips, when one of them is missing.
+
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const need = name => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run this test through ctest`);
+  return value;
+};
+const SERVER = need("TERVALO_SERVER_PROGRAM");
+const SHARE = need("TERVALO_SHARE_PROGRAM");
+const INSPECT = need("TERVALO_INSPECT_PROGRAM");
+const WEB_ROOT = need("TERVALO_WEB_ROOT");
+const CHROMIUM = need("TERVALO_CHROMIUM");
+
+let dir, env, server, url, browser;
+
+// The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
+// list only when his schedule file lists it and its invoice record is marked for him.
+function savedBoard() {
+  const out = execFileSync(INSPECT, ["board", "--json"], { env, encoding: "latin1" });
+  const board = JSON.parse(out);
+  const lists = new Map();
+  for (const m of board.mechanics) lists.set(String(m.number), m.rows.map(r => jobNumberOf(r.text)));
+  return { unassigned: board.unassigned.map(r => jobNumberOf(r.text)), lists };
+}
+
+// The job number of a job text: the number just before its first line feed.
+function jobNumberOf(text) {
+  const first = text.split("\n")[0];
+  return Number(first.slice(-5).match(/(\d+)\s*$/)[1]);
+}
+
+function scheduleFile(mechanic) {
+  const find = d => {
+    for (const entry of readdirSync(d, { withFileTypes: true })) {
+      const p = path.join(d, entry.name);
+      if (entry.isDirectory()) { const r = find(p); if (r) return r; }
+      if (entry.name.toUpperCase() === `SCHEDULE.${mechanic}`) return p;
+    }
+    return null;
+  };
+  return find(path.join(dir, "unc"));
+}
+
+before(async () => {
+  dir = mkdtempSync(path.join(tmpdir(), "tervalo-web-"));
+  execFileSync(SHARE, ["demo", dir]);
+  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  server = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env, stdio: ["ignore", "pipe", "inherit"] });
+  url = await new Promise((resolve, reject) => {
+    let text = "";
+    server.stdout.on("data", chunk => {
+      text += chunk;
+      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
+    });
+    server.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
+    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000);
+  });
+  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server && server.exitCode === null) {
+    const ended = new Promise(resolve => server.on("exit", (code, signal) => resolve({ code, signal })));
+    server.kill("SIGTERM");
+    const { code } = await ended;
+    assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
+  }
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+async function openBoard(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('.lane[data-lane="unassigned"] .job');
+  return page;
+}
+
+// The first job of the unassigned lane and the rows of the n-th mechanic's lane.
+async function pick(page, n) {
+  const job = page.locator('.lane[data-lane="unassigned"] .job').first();
+  const number = Number(await job.getAttribute("data-number"));
+  const lane = page.locator("#mechanics .lane").nth(n);
+  const mechanic = await lane.getAttribute("data-lane");
+  return { job, number, lane, mechanic };
+}
+
+const laneHas = (page, mechanic, number) =>
+  page.waitForFunction(([m, j]) => {
+    const lane = document.querySelector(`.lane[data-lane="${m}"]`);
+    return lane && lane.laneData.jobs.some(job => job.job === j);
+  }, [mechanic, number], { timeout: 10000 });
+
+test("a mouse drag gives a job to a mechanic, saved in his list and the job's mark", async () => {
+  const page = await openBoard();
+  const { job, number, lane, mechanic } = await pick(page, 0);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  await page.mouse.up();
+  await laneHas(page, mechanic, number);
+  const saved = savedBoard();
+  assert.equal(saved.lists.get(mechanic)[0], number, "first on the mechanic's saved list");
+  assert.ok(!saved.unassigned.includes(number), "no longer unassigned in the invoice file");
+  assert.match(readFileSync(scheduleFile(mechanic), "latin1"), new RegExp(`${number}\\n`));
+  await page.context().close();
+});
+
+test("a touch drag on the grip gives a job to a mechanic", async () => {
+  const page = await openBoard({ hasTouch: true });
+  const { job, number, lane, mechanic } = await pick(page, 1);
+  const grip = await job.locator(".grip").boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, x, y) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+  const [x0, y0] = [grip.x + grip.width / 2, grip.y + grip.height / 2];
+  const [x1, y1] = [to.x + to.width / 2, to.y + to.height - 5];
+  await touch("touchStart", x0, y0);
+  for (let i = 1; i <= 12; ++i) await touch("touchMove", x0 + ((x1 - x0) * i) / 12, y0 + ((y1 - y0) * i) / 12);
+  await touch("touchEnd", x1, y1);
+  await laneHas(page, mechanic, number);
+  const saved = savedBoard();
+  assert.ok(saved.lists.get(mechanic).includes(number), "on the mechanic's saved list");
+  assert.ok(!saved.unassigned.includes(number));
+  await page.context().close();
+});
+
+test("a move in one window shows in another within moments", async () => {
+  const a = await openBoard();
+  const b = await openBoard();
+  const { job, number, lane, mechanic } = await pick(a, 2);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await a.mouse.down();
+  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  const dropped = Date.now();
+  await a.mouse.up();
+  await laneHas(b, mechanic, number);
+  const seen = Date.now() - dropped;
+  console.log(`# the other window showed the move ${seen} ms after the drop`);
+  assert.ok(savedBoard().lists.get(mechanic).includes(number));
+  await a.context().close();
+  await b.context().close();
+});
