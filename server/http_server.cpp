@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -151,6 +152,23 @@ std::optional<std::string> UserOf(const httplib::Request& req) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return std::nullopt;
   }
   return user;
+}
+
+std::string ListText(const ListName& list) {
+  return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
+}
+
+// One line on the error output (the journal, under systemd) for every move: what, and how it ended.
+void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures) {
+  std::string line = "move: job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
+                     ListText(move.to) + ": ";
+  if (answer.status == 200) {
+    line += "saved, " + std::to_string(figures.share_calls) + " calls on the share, " +
+            std::to_string(static_cast<int>(figures.milliseconds + 0.5)) + " ms";
+  } else {
+    line += "refused (" + std::to_string(answer.status) + ")";
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -318,7 +336,9 @@ void BoardServer::Routes() {
     std::string error;
     const auto move = ParseMove(req.body, error);
     if (!move) return SendError(res, 400, error);
-    Send(res, service_.Move(*move, *user));
+    const ServiceAnswer answer = service_.Move(*move, *user);
+    Send(res, answer);
+    LogMove(*move, answer, service_.LastMoveFigures());
   });
 
   http.Post("/api/undo", [this, json_body](const httplib::Request& req, httplib::Response& res) {

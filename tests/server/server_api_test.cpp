@@ -179,7 +179,7 @@ const MoveCase kMoves[] = {
     {"BackToUnassigned", 6, 3, "unassigned", nullptr, {5}, {}, {0, 0, 0, 0, 3, 0, 0}},
 };
 INSTANTIATE_TEST_SUITE_P(Moves, ServerMoveTest, ::testing::ValuesIn(kMoves),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(ServerApiTest, UndoTakesBackOnlyTheAskingPagesLastMove) {
   StartServer();
@@ -268,7 +268,7 @@ const ConflictCase kConflicts[] = {
     {"SameList", 2, 0, 1, 3, {2}, {5, 6, 2}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, ServerConflictTest, ::testing::ValuesIn(kConflicts),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // Requests that must change nothing: each is answered with a clear error, and the files and the
 // board's version stay as they were.
@@ -347,7 +347,7 @@ const BadRequest kBadRequests[] = {
     {"PathOutOfTheWebFolder", "GET", "/../../etc/passwd", "", "", {}, 404, "nothing at this address"},
 };
 INSTANTIATE_TEST_SUITE_P(Hostile, ServerBadRequestTest, ::testing::ValuesIn(kBadRequests),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(ServerApiTest, CardShowsTheJobsFields) {
   StartServer();
