@@ -68,7 +68,7 @@ before(async () => {
       if (m) resolve(m[0]);
     });
     server.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
-    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000);
+    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000).unref();
   });
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });
@@ -120,7 +120,7 @@ test("a mouse drag gives a job to a mechanic, saved in his list and the job's ma
   const saved = savedBoard();
   assert.equal(saved.lists.get(mechanic)[0], number, "first on the mechanic's saved list");
   assert.ok(!saved.unassigned.includes(number), "no longer unassigned in the invoice file");
-  assert.match(readFileSync(scheduleFile(mechanic), "latin1"), new RegExp(`${number}\\n`));
+  assert.match(readFileSync(scheduleFile(mechanic), "latin1"), new RegExp(`Job: +${number}\\t`));
   await page.context().close();
 });
 
