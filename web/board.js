@@ -89,6 +89,29 @@ function draw(board) {
   document.body.dataset.version = board.version;
 }
 
+// "Show All Statuses" shows the finished jobs that sink to the bottom of a mechanic's list; on
+// this page only, as the desktop's box is for its own window.
+function showAll() { return document.getElementById("show-all").checked; }
+
+// The search: every word must be found in the job's text, letter case aside; jobs that do not
+// match are left out of the lanes while the field holds text.
+function searchWords() {
+  return document.getElementById("search").value.toLowerCase().split(/\s+/).filter(Boolean);
+}
+function matches(job) {
+  const words = searchWords();
+  if (!words.length) return true;
+  const text = job.lines.join("\n").toLowerCase();
+  return words.every(w => text.includes(w));
+}
+function redraw() {
+  if (!state.board) return;
+  draw(state.board);
+  const words = searchWords();
+  const found = words.length ? state.board.lanes.reduce((n, lane) => n + lane.jobs.filter(j => (showAll() || !j.hidden) && matches(j)).length, 0) : null;
+  document.getElementById("found").textContent = found === null ? "" : found + (found === 1 ? " job" : " jobs");
+}
+
 function textOn(css) {
   const n = parseInt(css.slice(1), 16);
   const lum = 0.299 * (n >> 16) + 0.587 * ((n >> 8) & 255) + 0.114 * (n & 255);
@@ -109,7 +132,7 @@ function drawLane(lane) {
   rows.setAttribute("aria-label", lane.name + ", " + lane.count + " jobs");
   const spacer = document.createElement("div");
   spacer.className = "spacer";
-  const shown = lane.jobs.filter(j => !j.hidden);
+  const shown = lane.jobs.filter(j => (showAll() || !j.hidden) && matches(j));
   spacer.style.height = (shown.length * ROW_HEIGHT) + "px";
   rows.appendChild(spacer);
   rows.addEventListener("scroll", () => fillRows(el), { passive: true });
@@ -301,7 +324,7 @@ async function showCard(job) {
     const table = document.createElement("table");
     const rows = [["Bill to", c.account + "\n" + c.billtoAddress.join("\n")],
                   ["Ship to", c.shipto ? c.shipto + "\n" + c.shiptoAddress.join("\n") : ""],
-                  ["Unit", c.unit], ["Serial numbers", [c.serial1, c.serial2].filter(Boolean).join(", ")],
+                  ["Unit", c.unit], ["Serial numbers", [c.serial1, c.serial2].map(s => s.trim()).filter(Boolean).join(", ")],
                   ["Meter", c.meter], ["Priority", c.priority], ["Date in", c.dateIn], ["Delivery", c.delivery],
                   ["Purchased", c.purchase], ["Warranty", c.warranty], ["Extended warranty", c.extendedWarranty]];
     for (const [name, value] of rows) {
@@ -344,6 +367,8 @@ function listen() {
 }
 
 document.getElementById("undo").addEventListener("click", undo);
+document.getElementById("show-all").addEventListener("change", redraw);
+document.getElementById("search").addEventListener("input", redraw);
 document.getElementById("refresh").addEventListener("click", async () => {
   const res = await api("POST", "/api/refresh", {});
   tell(res.ok ? "" : res.data.error, !res.ok);
@@ -351,6 +376,11 @@ document.getElementById("refresh").addEventListener("click", async () => {
 });
 document.addEventListener("keydown", e => {
   if ((e.ctrlKey || e.metaKey) && e.key === "z") { undo(); e.preventDefault(); }
+  if ((e.ctrlKey || e.metaKey) && e.key === "f") { document.getElementById("search").focus(); e.preventDefault(); }
+  if (e.key === "Escape" && document.activeElement === document.getElementById("search")) {
+    document.getElementById("search").value = "";
+    redraw();
+  }
 });
 window.addEventListener("resize", () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); });
 loadBoard().then(listen);

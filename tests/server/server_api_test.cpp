@@ -2,10 +2,15 @@
 // by an HTTP client: every move is checked in the saved files (schedule files, invoice marks), and
 // every refused request leaves the files and the board as they were.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -490,6 +495,36 @@ TEST_F(ServerApiTest, EventStreamsAreBounded) {
   // The requests of the pages are still answered beside the open streams.
   EXPECT_EQ(MoveJob(1, "unassigned", 3)->status, 200);
   EXPECT_EQ(Saved(3), (std::vector<int32_t>{5, 6, 1}));
+}
+
+// Connections that open and send nothing (or trickle) hold a thread each only until the read
+// timeout: a page's move gets through after them, however many there were.
+TEST_F(ServerApiTest, SilentConnectionsDoNotLockThePagesOut) {
+  ServerOptions options;
+  options.workers = 2;
+  options.event_streams = 1;
+  options.queued = 4;
+  options.read_timeout = std::chrono::seconds(1);
+  StartServer(options);
+  std::vector<int> silent;
+  for (int i = 0; i < 12; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char* half = "POST /api/move HTTP/1.1\r\n";  // a request that never ends
+    ASSERT_GT(::send(fd, half, std::strlen(half), 0), 0);
+    silent.push_back(fd);
+  }
+  client_->set_read_timeout(60, 0);
+  auto res = MoveJob(1, "unassigned", 3);
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(Saved(3), (std::vector<int32_t>{5, 6, 1}));
+  for (const int fd : silent) ::close(fd);
 }
 
 }  // namespace
