@@ -26,6 +26,7 @@ const WEB_ROOT = need("TERVALO_WEB_ROOT");
 const CHROMIUM = need("TERVALO_CHROMIUM");
 
 let dir, env, server, url, browser;
+const servers = [];
 
 // The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
 // list only when his schedule file lists it and its invoice record is marked for him.
@@ -55,39 +56,47 @@ function scheduleFile(mechanic) {
   return find(path.join(dir, "unc"));
 }
 
-before(async () => {
-  dir = mkdtempSync(path.join(tmpdir(), "tervalo-web-"));
-  execFileSync(SHARE, ["demo", dir]);
-  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
-  server = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env, stdio: ["ignore", "pipe", "inherit"] });
-  url = await new Promise((resolve, reject) => {
+// A server on the company, as one workstation of the shop; resolves when it serves.
+async function startServer() {
+  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env, stdio: ["ignore", "pipe", "inherit"] });
+  servers.push(proc);
+  const address = await new Promise((resolve, reject) => {
     let text = "";
-    server.stdout.on("data", chunk => {
+    proc.stdout.on("data", chunk => {
       text += chunk;
       const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
       if (m) resolve(m[0]);
     });
-    server.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
+    proc.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
     setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000).unref();
   });
+  return { proc, url: address };
+}
+
+before(async () => {
+  dir = mkdtempSync(path.join(tmpdir(), "tervalo-web-"));
+  execFileSync(SHARE, ["demo", dir]);
+  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  ({ proc: server, url } = await startServer());
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server && server.exitCode === null) {
-    const ended = new Promise(resolve => server.on("exit", (code, signal) => resolve({ code, signal })));
-    server.kill("SIGTERM");
+  for (const proc of servers) {
+    if (proc.exitCode !== null) continue;
+    const ended = new Promise(resolve => proc.on("exit", (code, signal) => resolve({ code, signal })));
+    proc.kill("SIGTERM");
     const { code } = await ended;
     assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
   }
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-async function openBoard(options = {}) {
+async function openBoard(options = {}, address = url) {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
   const page = await context.newPage();
-  await page.goto(url);
+  await page.goto(address);
   await page.waitForSelector('.lane[data-lane="unassigned"] .job');
   return page;
 }
@@ -159,6 +168,24 @@ test("a move in one window shows in another within moments", async () => {
   const seen = Date.now() - dropped;
   console.log(`# the other window showed the move ${seen} ms after the drop`);
   assert.ok(savedBoard().lists.get(mechanic).includes(number));
+  await a.context().close();
+  await b.context().close();
+});
+
+test("a move served by one workstation shows on a page of another workstation's server", async () => {
+  const other = await startServer();
+  const a = await openBoard();
+  const b = await openBoard({}, other.url);
+  const { job, number, lane, mechanic } = await pick(a, 3);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await a.mouse.down();
+  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  const dropped = Date.now();
+  await a.mouse.up();
+  await laneHas(b, mechanic, number);
+  console.log(`# the other workstation's page showed the move ${Date.now() - dropped} ms after the drop`);
   await a.context().close();
   await b.context().close();
 });
