@@ -2,6 +2,8 @@
 // `tervalo-server --help` for the options.
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -27,6 +29,14 @@ void StopOnSignals(sigset_t signals) {
   }).detach();
 }
 
+// The page installed beside the program: PREFIX/share/tervalo/web for PREFIX/bin/tervalo-server.
+std::string InstalledWebRoot() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "/usr/share/tervalo/web";
+  return (program.parent_path().parent_path() / "share" / "tervalo" / "web").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +57,9 @@ int main(int argc, char** argv) {
       break;
   }
   tervalo::ServerOptions options = command_line.options;
-  if (options.web_root.empty()) options.web_root = TERVALO_INSTALLED_WEB_ROOT;
+  // The host layer finds the share through TERVALO_UNC_ROOT, as the desktop board does.
+  if (!command_line.unc_root.empty()) setenv("TERVALO_UNC_ROOT", command_line.unc_root.c_str(), 1);
+  if (options.web_root.empty()) options.web_root = InstalledWebRoot();
   if (auto refused = tervalo::RefuseAddress(options.address)) {
     std::cerr << "tervalo-server: " << *refused << "\n";
     return 1;

@@ -32,6 +32,8 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
     c.options.web_root = value;
   } else if (key == "ini") {
     c.ini = value;
+  } else if (key == "unc-root") {
+    c.unc_root = value;
   } else if (key == "event-streams") {
     if (!Number(value, 1, 1000, n)) return error = "event-streams must be a number from 1 to 1000", false;
     c.options.event_streams = static_cast<int>(n);
@@ -121,14 +123,13 @@ std::string ServerUsage() {
          "                       is allowed until the board has sign-in\n"
          "  --port N             port (default 8080; 0 picks a free one and prints it)\n"
          "  --web DIR            the page's files (default: the installed page)\n"
+         "  --unc-root DIR       where \\\\SERVER\\SHARE is mounted: DIR/SERVER/SHARE (default: the\n"
+         "                       environment's TERVALO_UNC_ROOT, else /mnt)\n"
          "  --event-streams N    pages that may be open at once (default 100)\n"
          "  --workers N          threads for requests besides the pages' streams (default 16)\n"
          "  --check-ms N         how often to look for other workstations' saves (default 1000)\n"
          "  --help               show this help\n"
          "  --version            show the version\n"
-         "\n"
-         "The share is found as the desktop board finds it: TERVALO_UNC_ROOT maps \\\\SERVER\\SHARE\n"
-         "to ROOT/SERVER/SHARE (default /mnt).\n"
          "\n"
          "Exit status: 0 stopped, 1 the company could not be read or the address not used, 2 a wrong\n"
          "command line.\n";

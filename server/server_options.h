@@ -14,6 +14,7 @@ struct ServerCommandLine {
   Action action = Action::kRun;
   ServerOptions options;
   std::string ini;     // the catalog configuration; empty: the workstation's own
+  std::string unc_root;  // where \\SERVER\SHARE is mounted (TERVALO_UNC_ROOT); empty: as the environment says
   std::string error;   // for kWrong
 };
 
