@@ -13,6 +13,7 @@
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -458,6 +459,9 @@ TEST_F(ServerApiTest, EveryOpenPageHearsOfAMove) {
   EXPECT_TRUE(second.SawVersion(moved, std::chrono::seconds(10)));
 }
 
+// Another workstation gives job 7 to ANNA KOWALSKI as a save does, its mark first and then her
+// list, replaced whole by a rename. Written straight into the files: the server's check runs on
+// its own thread meanwhile, and the engine serves one thread at a time.
 TEST_F(ServerApiTest, AnotherWorkstationsSaveReachesThePages) {
   ServerOptions options;
   options.check_period = std::chrono::milliseconds(100);
@@ -466,14 +470,14 @@ TEST_F(ServerApiTest, AnotherWorkstationsSaveReachesThePages) {
   EventReader page(server_->Port());
   ASSERT_TRUE(page.SawVersion(version, std::chrono::seconds(10)));
 
-  frmTervalo theirs;
-  ASSERT_TRUE(theirs.Form_Load());
-  GridModel& g = theirs.board().g;
-  for (int r = 0; r < g.Rows(); ++r) {
-    if (GetJobNumber(g.TextMatrix(r, 1)) == 7) g.Select(r, 0);
+  {
+    std::fstream invoices(share_.DataDirectory() / "INVDB", std::ios::in | std::ios::out | std::ios::binary);
+    invoices.seekp(static_cast<std::streamoff>(records_[7]) * share::kInvoiceRecordLength + kMechanicBytePosition - 1);
+    invoices.put(4);
   }
-  ASSERT_TRUE(theirs.moves().MoveToMechanic(kUnassigned, 1));
-  theirs.btnUpdate_Click();
+  const std::filesystem::path list = share_.DataDirectory() / "SCHEDULE.4";
+  share::WriteBinaryFile(list.string() + ".new", ScheduleLine(Job(17), 7) + "\r\n");
+  std::filesystem::rename(list.string() + ".new", list);
 
   EXPECT_TRUE(page.SawVersion(version + 1, std::chrono::seconds(10)));
   const json board = Board();
