@@ -261,6 +261,8 @@ void BoardServer::Stop() {
   }
   events_changed_.notify_all();
   http_->stop();
+  // Run's own thread and another may both stop the server: the check loop is joined once.
+  std::lock_guard lock(join_mutex_);
   if (checker_.joinable() && checker_.get_id() != std::this_thread::get_id()) checker_.join();
 }
 

@@ -76,6 +76,7 @@ class BoardServer {
   std::condition_variable events_changed_;
   uint64_t published_ = 0;   // guarded by events_mutex_
   bool stopping_ = false;    // guarded by events_mutex_
+  std::mutex join_mutex_;  // one Stop at a time joins checker_
   std::thread checker_;
 };
 
