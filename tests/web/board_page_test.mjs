@@ -189,3 +189,27 @@ test("a move served by one workstation shows on a page of another workstation's 
   await a.context().close();
   await b.context().close();
 });
+
+test("keys reorder a list and Undo takes the window's moves back, in the saved files", async () => {
+  const page = await openBoard();
+  const lane = page.locator("#mechanics .lane").nth(4);
+  const mechanic = await lane.getAttribute("data-lane");
+  const before = savedBoard().lists.get(mechanic);
+  assert.ok(before.length >= 2, "a list of two jobs or more to reorder");
+  await lane.locator(".job").first().focus();
+  await page.keyboard.press("Control+ArrowDown");
+  const swapped = [before[1], before[0], ...before.slice(2)];
+  await page.waitForFunction(([m, first]) => {
+    const el = document.querySelector(`.lane[data-lane="${m}"]`);
+    return el && el.laneData.jobs[0].job === first;
+  }, [mechanic, swapped[0]], { timeout: 10000 });
+  assert.deepEqual(savedBoard().lists.get(mechanic), swapped);
+
+  await page.click("#undo");
+  await page.waitForFunction(([m, first]) => {
+    const el = document.querySelector(`.lane[data-lane="${m}"]`);
+    return el && el.laneData.jobs[0].job === first;
+  }, [mechanic, before[0]], { timeout: 10000 });
+  assert.deepEqual(savedBoard().lists.get(mechanic), before);
+  await page.context().close();
+});
