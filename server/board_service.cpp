@@ -284,8 +284,11 @@ json BoardService::BoardJson() const {
 ServiceAnswer BoardService::Board() {
   std::lock_guard lock(mutex_);
   // Many pages ask for the same version: the text is made once per version.
-  if (!board_cache_ || board_cache_->first != version_) board_cache_.emplace(version_, BoardJson().dump());
-  return {200, json::parse(board_cache_->second)};
+  if (!board_cache_ || board_cache_->first != version_) {
+    board_cache_.emplace(version_, std::make_shared<const std::string>(
+                                       BoardJson().dump(-1, ' ', false, json::error_handler_t::replace)));
+  }
+  return {200, json(), board_cache_->second};
 }
 
 ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& user) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,8 +45,13 @@ struct MoveRequest {
 
 // What an operation answers: an HTTP status and a JSON body ({"error": ...} when refused).
 struct ServiceAnswer {
+  ServiceAnswer() = default;
+  ServiceAnswer(int status_code, nlohmann::json json_body, std::shared_ptr<const std::string> body_text = nullptr)
+      : status(status_code), body(std::move(json_body)), text(std::move(body_text)) {}
   int status = 200;
   nlohmann::json body;
+  // The body as text already, in place of `body` (the board, made once for each version).
+  std::shared_ptr<const std::string> text;
 };
 
 // The share calls and time of the last move, for the figures a benchmark reports.
@@ -126,7 +132,7 @@ class BoardService {
   bool refusing_ = false;                            // guarded by mutex_
   std::vector<std::string> check_problems_;          // guarded by mutex_
   MoveFigures last_move_;                            // guarded by mutex_
-  mutable std::optional<std::pair<uint64_t, std::string>> board_cache_;  // guarded by mutex_
+  mutable std::optional<std::pair<uint64_t, std::shared_ptr<const std::string>>> board_cache_;  // guarded by mutex_
   std::function<void(uint64_t)> listener_;           // set before serving
   std::mutex listener_mutex_;                        // one listener call at a time
 };

@@ -71,14 +71,22 @@ class BoundedPool : public httplib::TaskQueue {
 
 void SendJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
+  // Text that is not UTF-8 (a system's message) is sent with U+FFFD in place of its odd bytes.
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 void SendError(httplib::Response& res, int status, const std::string& message) {
   SendJson(res, status, {{"error", message}});
 }
 
-void Send(httplib::Response& res, const ServiceAnswer& answer) { SendJson(res, answer.status, answer.body); }
+void Send(httplib::Response& res, const ServiceAnswer& answer) {
+  if (answer.text) {
+    res.status = answer.status;
+    res.set_content(*answer.text, "application/json; charset=utf-8");
+    return;
+  }
+  SendJson(res, answer.status, answer.body);
+}
 
 // A list as a request names it: "unassigned" or a mechanic's number.
 std::optional<ListName> ParseList(const json& value) {
