@@ -72,6 +72,7 @@ class Served {
     thread_ = std::thread([this] { server_->Run(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
     client_->set_keep_alive(true);
+    client_->set_tcp_nodelay(true);  // as browsers do
     const json board = json::parse(client_->Get("/api/board")->body);
     board_memory_mib_ = (MemoryKiB("VmRSS:") - before) / 1024;
     first_ = board["lanes"][1]["id"].get<int>();
@@ -141,6 +142,19 @@ void Board(benchmark::State& state) {
   state.counters["board_MiB"] = TheServer().board_memory_mib();
 }
 BENCHMARK(Board)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The first page to ask after a move: the board's text is made anew for the new version.
+void BoardAfterAMove(benchmark::State& state) {
+  const Latency latency(state);
+  for (auto _ : state) {
+    if (TheServer().Move() == 0) state.SkipWithError("the move was refused");
+    const auto start = std::chrono::steady_clock::now();
+    auto res = TheServer().client().Get("/api/board");
+    if (!res || res->status != 200) state.SkipWithError("the board was not served");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BoardAfterAMove)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Move(benchmark::State& state) {
   const Latency latency(state);

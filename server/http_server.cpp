@@ -217,6 +217,9 @@ BoardServer::BoardServer(BoardService& service, ServerOptions options)
   // An idle connection of a browser holds a thread: it is let go soon.
   http_->set_keep_alive_timeout(2);
   http_->set_keep_alive_max_count(100);
+  // An answer's header and body go out as two writes: without this the body waits for the
+  // client's delayed acknowledgement (tens of milliseconds on every request).
+  http_->set_tcp_nodelay(true);
   service_.SetChangeListener([this](uint64_t version) {
     {
       std::lock_guard lock(events_mutex_);
