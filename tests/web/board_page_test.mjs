@@ -25,7 +25,8 @@ const INSPECT = need("TERVALO_INSPECT_PROGRAM");
 const WEB_ROOT = need("TERVALO_WEB_ROOT");
 const CHROMIUM = need("TERVALO_CHROMIUM");
 
-let dir, env, server, url, browser;
+const SMB_MOUNT = process.env.TERVALO_TEST_SMB_MOUNT;
+let dir, env, secondEnv, server, url, browser;
 const servers = [];
 
 // The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
@@ -57,8 +58,8 @@ function scheduleFile(mechanic) {
 }
 
 // A server on the company, as one workstation of the shop; resolves when it serves.
-async function startServer() {
-  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env, stdio: ["ignore", "pipe", "inherit"] });
+async function startServer(serverEnv = env) {
+  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
   servers.push(proc);
   const address = await new Promise((resolve, reject) => {
     let text = "";
@@ -74,9 +75,13 @@ async function startServer() {
 }
 
 before(async () => {
-  dir = mkdtempSync(path.join(tmpdir(), "tervalo-web-"));
+  // Over SMB (the smb tests) the company lies on the first mount, and a second workstation reaches
+  // the same folder through the second mount.
+  dir = mkdtempSync(path.join(SMB_MOUNT || tmpdir(), "tervalo-web-"));
   execFileSync(SHARE, ["demo", dir]);
   env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
+  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
   ({ proc: server, url } = await startServer());
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });
@@ -173,7 +178,7 @@ test("a move in one window shows in another within moments", async () => {
 });
 
 test("a move served by one workstation shows on a page of another workstation's server", async () => {
-  const other = await startServer();
+  const other = await startServer(secondEnv);
   const a = await openBoard();
   const b = await openBoard({}, other.url);
   const { job, number, lane, mechanic } = await pick(a, 3);
