@@ -217,11 +217,6 @@ void BoardService::SetChangeListener(std::function<void(uint64_t)> listener) {
   listener_ = std::move(listener);
 }
 
-MoveFigures BoardService::LastMoveFigures() const {
-  std::lock_guard lock(mutex_);
-  return last_move_;
-}
-
 void BoardService::Changed() {
   ++version_;
   board_cache_.reset();
@@ -291,7 +286,7 @@ ServiceAnswer BoardService::Board() {
   return {200, json(), board_cache_->second};
 }
 
-ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& user) {
+ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& user, MoveFigures* figures) {
   ServiceAnswer answer;
   {
     std::lock_guard lock(mutex_);
@@ -299,8 +294,10 @@ ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& 
     const auto started = std::chrono::steady_clock::now();
     std::optional<MoveRequest> undo;
     answer = ApplyMove(request, undo);
-    last_move_ = {ShareCalls(host_) - calls_before,
+    if (figures != nullptr) {
+      *figures = {ShareCalls(host_) - calls_before,
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()};
+    }
     if (undo) {
       std::deque<UndoStep>& steps = undo_[user];
       steps.push_back({*undo});

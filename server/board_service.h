@@ -79,7 +79,8 @@ class BoardService {
   // Applies one move and saves it; refused (with the reason and the jobs named) when the job is
   // not where the page showed it, the lists cannot take it, or another workstation changed the
   // same jobs or lists meanwhile. Nothing changes when refused.
-  ServiceAnswer Move(const MoveRequest& request, const std::string& user);
+  // `figures`, when given, gets the move's calls on the share and time.
+  ServiceAnswer Move(const MoveRequest& request, const std::string& user, MoveFigures* figures = nullptr);
   // Takes back the last move of this user that is still as it was left, as a move of its own.
   ServiceAnswer Undo(const std::string& user);
   // The job card of a job on the board.
@@ -96,8 +97,6 @@ class BoardService {
   uint64_t Version() const;
   // Called (without the lock held) after each change of the board, with the new version.
   void SetChangeListener(std::function<void(uint64_t version)> listener);
-
-  MoveFigures LastMoveFigures() const;
 
   // Undo steps kept per user, and users kept.
   static constexpr size_t kUndoDepth = 50;
@@ -131,7 +130,6 @@ class BoardService {
   std::optional<UpdateQuestion> refused_question_;   // guarded by mutex_: set while a move is saved
   bool refusing_ = false;                            // guarded by mutex_
   std::vector<std::string> check_problems_;          // guarded by mutex_
-  MoveFigures last_move_;                            // guarded by mutex_
   mutable std::optional<std::pair<uint64_t, std::shared_ptr<const std::string>>> board_cache_;  // guarded by mutex_
   std::function<void(uint64_t)> listener_;           // set before serving
   std::mutex listener_mutex_;                        // one listener call at a time

@@ -349,9 +349,10 @@ void BoardServer::Routes() {
     std::string error;
     const auto move = ParseMove(req.body, error);
     if (!move) return SendError(res, 400, error);
-    const ServiceAnswer answer = service_.Move(*move, *user);
+    MoveFigures figures;
+    const ServiceAnswer answer = service_.Move(*move, *user, &figures);
     Send(res, answer);
-    LogMove(*move, answer, service_.LastMoveFigures());
+    LogMove(*move, answer, figures);
   });
 
   http.Post("/api/undo", [this, json_body](const httplib::Request& req, httplib::Response& res) {

@@ -145,6 +145,12 @@ function drawLane(lane) {
 // Draws the rows of a lane that are in view (and a few around them), so that a lane of thousands
 // of jobs scrolls as lightly as one of ten.
 function fillRows(laneEl) {
+  // A lane scrolled out of sight sideways gets its rows when it comes into view.
+  const area = laneEl.parentElement;
+  if (area && area.id === "mechanics") {
+    const left = laneEl.offsetLeft - area.offsetLeft - area.scrollLeft;
+    if (left > area.clientWidth + 300 || left + laneEl.offsetWidth < -300) return;
+  }
   const rows = laneEl.querySelector(".rows");
   const spacer = rows.querySelector(".spacer");
   const shown = laneEl.shown;
@@ -382,5 +388,7 @@ document.addEventListener("keydown", e => {
     redraw();
   }
 });
-window.addEventListener("resize", () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); });
+const fillAll = () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); };
+window.addEventListener("resize", fillAll);
+document.getElementById("mechanics").addEventListener("scroll", fillAll, { passive: true });
 loadBoard().then(listen);
