@@ -221,7 +221,24 @@ function moveDrag(e) {
     d.ghost = ghost;
   }
   d.ghost.style.transform = `translate(${e.clientX + 8}px, ${e.clientY + 8}px)`;
+  scrollNearEdges(e.clientX, e.clientY);
   showDropPlace(e.clientX, e.clientY);
+}
+
+// A drag near the edge of the mechanics' lanes, or of a lane's rows, scrolls them: a list out of
+// sight can be reached without letting go.
+function scrollNearEdges(x, y) {
+  const EDGE = 40, STEP = 24;
+  const area = document.getElementById("mechanics");
+  const box = area.getBoundingClientRect();
+  if (y >= box.top && y <= box.bottom) {
+    if (x > box.right - EDGE) area.scrollLeft += STEP;
+    else if (x < box.left + EDGE && x >= box.left) area.scrollLeft -= STEP;
+  }
+  const place = dropPlaceAt(x, y);
+  if (!place) return;
+  if (y > place.box.bottom - EDGE) place.rows.scrollTop += STEP;
+  else if (y < place.box.top + EDGE) place.rows.scrollTop -= STEP;
 }
 
 // The lane under the pointer and the place in it: the index among the shown rows before which the

@@ -218,3 +218,36 @@ test("keys reorder a list and Undo takes the window's moves back, in the saved f
   assert.deepEqual(savedBoard().lists.get(mechanic), before);
   await page.context().close();
 });
+
+test("a drag from a view that is out of date is refused, named, and the saved files stay", async () => {
+  // This window hears of no change (its event stream is cut), so it still shows the job unassigned
+  // after another window gave it to a mechanic.
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  await context.route("**/api/events", route => route.abort());
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('.lane[data-lane="unassigned"] .job');
+  const { job, number, lane, mechanic } = await pick(page, 0);
+  const elsewhere = await page.locator("#mechanics .lane").nth(1).getAttribute("data-lane");
+  const given = await fetch(new URL("/api/move", url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Tervalo-User": "another-window" },
+    body: JSON.stringify({ job: number, from: "unassigned", to: Number(elsewhere) }),
+  });
+  assert.equal(given.status, 200);
+  const saved = savedBoard();
+
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  await page.mouse.up();
+  const bar = page.locator("#notices.error");
+  await bar.waitFor({ timeout: 10000 });
+  assert.match(await bar.textContent(), new RegExp(`Job ${number} is not on the unassigned jobs`));
+  await laneHas(page, elsewhere, number);  // the page then shows the board as it is
+  assert.deepEqual(savedBoard(), saved, "the refused drag wrote nothing");
+  assert.ok(!saved.lists.get(mechanic).includes(number));
+  await context.close();
+});
