@@ -359,7 +359,9 @@ void BoardServer::Routes() {
     if (!json_body(req, res)) return;
     const auto user = UserOf(req);
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
-    Send(res, service_.Undo(*user));
+    const ServiceAnswer answer = service_.Undo(*user);
+    Send(res, answer);
+    std::fprintf(stderr, "undo: %s\n", answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
   });
 
   http.Post("/api/refresh", [this, json_body](const httplib::Request& req, httplib::Response& res) {

@@ -50,6 +50,13 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
   return true;
 }
 
+bool IsSetting(const std::string& key) {
+  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms"}) {
+    if (key == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ApplyConfigLine(const std::string& line, ServerCommandLine& command_line, std::string& error) {
@@ -96,6 +103,9 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
     }
     if (arg.rfind("--", 0) != 0) return wrong("unexpected argument " + arg);
     std::string key = arg.substr(2);
+    if (const std::string name = key.substr(0, key.find('=')); !IsSetting(name) && name != "config") {
+      return wrong("unknown option --" + name);
+    }
     std::string value;
     if (const size_t equals = key.find('='); equals != std::string::npos) {
       value = key.substr(equals + 1);
