@@ -79,16 +79,22 @@ ListName NameOf(const BoardState& board, int grid) {
   return {false, board.mechanics.MechanicNumber[static_cast<size_t>(grid)]};
 }
 
-json RowJson(const GridModel& grid, int r, int col) {
-  const std::string& text = grid.TextMatrix(r, col);
+// One row as JSON text, written straight into `out`: a board of ten thousand jobs is made this way
+// several times faster than through JSON objects.
+void AppendRowJson(std::string& out, const GridModel& grid, int r, int col) {
   const RowJob& job = grid.JobOf(r);
-  json lines = json::array();
-  for (const std::string& line : SplitLines(text)) lines.push_back(Latin1ToUtf8(line));
   const GridCell& cell = grid.Cell(r, col);
-  json row = {{"job", job.job_number}, {"request", job.request}, {"reference", job.reference},
-              {"finished", job.finished}, {"hidden", grid.RowHidden(r)}, {"lines", std::move(lines)},
-              {"back", CssColor(cell.back.value_or(kWhite))}, {"fore", CssColor(cell.fore.value_or(kBlack))}};
-  return row;
+  out += "{\"job\":" + std::to_string(job.job_number) + ",\"request\":" + std::to_string(job.request) +
+         ",\"reference\":" + std::to_string(job.reference) + ",\"finished\":" + (job.finished ? "true" : "false") +
+         ",\"hidden\":" + (grid.RowHidden(r) ? "true" : "false") + ",\"lines\":[";
+  bool first = true;
+  for (const std::string& line : SplitLines(grid.TextMatrix(r, col))) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, line);
+  }
+  out += "],\"back\":\"" + CssColor(cell.back.value_or(kWhite)) + "\",\"fore\":\"" +
+         CssColor(cell.fore.value_or(kBlack)) + "\"}";
 }
 
 json CardJson(const JobCard& card) {
@@ -150,6 +156,28 @@ std::string Latin1ToUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    } else if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  out.push_back('"');
 }
 
 std::string CssColor(Color color) {
@@ -234,7 +262,7 @@ void BoardService::TellListener() {
   if (listener_) listener_(version);
 }
 
-json BoardService::BoardJson() const {
+std::string BoardService::BoardText() const {
   const BoardState& board = form_.board();
   json legend = json::array();
   for (int p = 1; p <= kPriorities; ++p) {
@@ -242,46 +270,54 @@ json BoardService::BoardJson() const {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     legend.push_back({{"priority", p}, {"name", Latin1ToUtf8(name)}, {"color", CssColor(board.settings.PriorityColorOf(p))}});
   }
-  json lanes = json::array();
+  json notices = json::array();
+  for (const std::string& notice : notices_) notices.push_back(Latin1ToUtf8(notice));
+  json problems = json::array();
+  for (const std::string& problem : check_problems_) problems.push_back(Latin1ToUtf8(problem));
+  const json head = {{"version", version_},
+                     {"caption", Latin1ToUtf8(frmTervalo::Caption())},
+                     {"status", Latin1ToUtf8(form_.Status())},
+                     {"tallRows", board.settings.TallRows},
+                     {"showAll", board.chkHide},
+                     {"legend", std::move(legend)},
+                     {"finished", {{"back", CssColor(kSystemButtonText)}, {"fore", CssColor(kWhite)}}},
+                     {"notices", std::move(notices)},
+                     {"problems", std::move(problems)}};
+  // The object's closing brace gives way to the lanes, each an object whose brace gives way to its jobs.
+  std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();
+  text += ",\"lanes\":[";
   const auto lane = [&](int grid) {
     const GridModel& model = grid == kUnassigned ? board.g : *board.mg[static_cast<size_t>(grid)];
-    json jobs = json::array();
-    for (int r = 0; r < model.Rows(); ++r) jobs.push_back(RowJson(model, r, TextCol(grid)));
     json out = {{"id", ListJson(NameOf(board, grid))},
                 {"name", Latin1ToUtf8(ListCaption(board, grid))},
-                {"count", OpenJobCount(model)},
-                {"jobs", std::move(jobs)}};
+                {"count", OpenJobCount(model)}};
     if (grid != kUnassigned) {
       const ScheduleState& state = board.schedules[static_cast<size_t>(grid)];
       out["saved"] = state.loaded;
       out["problem"] = Latin1ToUtf8(state.problem);
     }
-    lanes.push_back(std::move(out));
+    if (grid != kUnassigned) text += ',';
+    text += out.dump(-1, ' ', false, json::error_handler_t::replace);
+    text.pop_back();
+    text += ",\"jobs\":[";
+    for (int r = 0; r < model.Rows(); ++r) {
+      if (r > 0) text += ',';
+      AppendRowJson(text, model, r, TextCol(grid));
+    }
+    text += "]}";
   };
   lane(kUnassigned);
   for (int n = 0; n < board.mechanics.MechanicCount; ++n) lane(n);
-  json notices = json::array();
-  for (const std::string& notice : notices_) notices.push_back(Latin1ToUtf8(notice));
-  json problems = json::array();
-  for (const std::string& problem : check_problems_) problems.push_back(Latin1ToUtf8(problem));
-  return {{"version", version_},
-          {"caption", Latin1ToUtf8(frmTervalo::Caption())},
-          {"status", Latin1ToUtf8(form_.Status())},
-          {"tallRows", board.settings.TallRows},
-          {"showAll", board.chkHide},
-          {"legend", std::move(legend)},
-          {"finished", {{"back", CssColor(kSystemButtonText)}, {"fore", CssColor(kWhite)}}},
-          {"notices", std::move(notices)},
-          {"problems", std::move(problems)},
-          {"lanes", std::move(lanes)}};
+  text += "]}";
+  return text;
 }
 
 ServiceAnswer BoardService::Board() {
   std::lock_guard lock(mutex_);
   // Many pages ask for the same version: the text is made once per version.
   if (!board_cache_ || board_cache_->first != version_) {
-    board_cache_.emplace(version_, std::make_shared<const std::string>(
-                                       BoardJson().dump(-1, ' ', false, json::error_handler_t::replace)));
+    board_cache_.emplace(version_, std::make_shared<const std::string>(BoardText()));
   }
   return {200, json(), board_cache_->second};
 }

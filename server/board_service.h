@@ -107,7 +107,7 @@ class BoardService {
     MoveRequest move;  // the move that takes it back
   };
 
-  nlohmann::json BoardJson() const;
+  std::string BoardText() const;  // the board as JSON text
   ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo);
   // Reads the board again after another workstation's change; the lock is held.
   void Reload();
@@ -138,6 +138,9 @@ class BoardService {
 // The text of the record files (one byte a character, as the desktop shows it: each byte its own
 // Latin-1 character) as UTF-8 for the page.
 std::string Latin1ToUtf8(std::string_view text);
+// Appends record text as a JSON string: each byte its Latin-1 character in UTF-8, quotes,
+// backslashes and control bytes escaped.
+void AppendJsonString(std::string& out, std::string_view text);
 // A colour of the board (&HBBGGRR, or a system colour) as "#rrggbb".
 std::string CssColor(Color color);
 

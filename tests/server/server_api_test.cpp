@@ -375,6 +375,18 @@ TEST_F(ServerApiTest, RecordTextReachesThePageAsUtf8) {
   EXPECT_EQ(CssColor(0x80000012u), "#000000") << "the buttons' text";
 }
 
+TEST(ServerTextTest, RecordTextIsAValidJsonStringOfTheSameCharacters) {
+  const std::string cases[] = {"", "PLAIN TEXT", "QUOTE \" AND \\ BACKSLASH", std::string("TAB\tNUL\0LF\n", 11),
+                               "\x7F DEL", "CAF\xC9 \x80\x9F\xA0\xFF", "/slash/"};
+  for (const std::string& text : cases) {
+    std::string out;
+    AppendJsonString(out, text);
+    const json parsed = json::parse(out, nullptr, false);
+    ASSERT_TRUE(parsed.is_string()) << out;
+    EXPECT_EQ(parsed.get<std::string>(), Latin1ToUtf8(text)) << out;
+  }
+}
+
 TEST(ServerAddressTest, OnlyTheLoopbackAddressIsServedUntilSignInExists) {
   for (const char* address : {"127.0.0.1", "127.8.9.10", "::1", "localhost"}) {
     EXPECT_FALSE(RefuseAddress(address)) << address;
