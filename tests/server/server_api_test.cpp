@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -158,6 +159,8 @@ struct MoveCase {
   std::vector<int32_t> dave_saved, anna_saved;
   std::vector<int> marks;  // of jobs 1 to 7
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ServerMoveTest : public ServerApiTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -237,6 +240,8 @@ struct ConflictCase {
   std::vector<int32_t> named;  // jobs the refusal names
   std::vector<int32_t> dave_saved, anna_saved;
 };
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ServerConflictTest : public ServerApiTest, public ::testing::WithParamInterface<ConflictCase> {};
 
@@ -285,6 +290,8 @@ struct BadRequest {
   int status;
   std::string error_part;  // a piece of the error message
 };
+void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
+
 
 class ServerBadRequestTest : public ServerApiTest, public ::testing::WithParamInterface<BadRequest> {};
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "server/server_options.h"
 
@@ -19,6 +20,8 @@ struct Case {
   Action action;
   std::string error_part;  // for kWrong
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 
 class ServerCommandLineTest : public ::testing::TestWithParam<Case> {};
 
