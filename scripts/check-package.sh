@@ -29,11 +29,15 @@ for path in ./usr/bin/tervalo ./usr/bin/tervalo-inspect \
   ./usr/share/icons/hicolor/48x48/apps/tervalo.png \
   ./usr/share/icons/hicolor/256x256/apps/tervalo.png \
   ./usr/share/man/man1/tervalo.1.gz ./usr/share/man/man1/tervalo-inspect.1.gz \
+  ./usr/bin/tervalo-server ./usr/share/man/man8/tervalo-server.8.gz \
+  ./usr/share/tervalo/web/index.html ./usr/share/tervalo/web/board.js ./usr/share/tervalo/web/board.css \
+  ./etc/tervalo/server.conf ./usr/lib/systemd/system/tervalo-server.service \
   ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz; do
   check "the package holds $path" grep -q " $path\$" <<<"$contents"
 done
 check "the programs are executable" grep -q '^-rwxr-xr-x root/root .* ./usr/bin/tervalo$' <<<"$contents"
-check "nothing outside /usr" bash -c '! grep -v " \./usr/\| \./$" <<<"$1"' _ "$contents"
+check "nothing outside /usr but the server's settings" bash -c '! grep -v " \./usr/\| \./$\| \./etc/$\| \./etc/tervalo/$\| \./etc/tervalo/server\.conf$" <<<"$1"' _ "$contents"
+check "the server's settings are a conffile" bash -c 'dpkg-deb --ctrl-tarfile "$1" | tar -xO ./conffiles | grep -qx /etc/tervalo/server.conf' _ "$deb"
 check "no build tree paths" bash -c '! grep -q "/build/" <<<"$1"' _ "$contents"
 check "Package: tervalo" test "$(field Package)" = tervalo
 check "a Version" grep -Eq '^[0-9]+\.[0-9]+\.[0-9]+' <<<"$(field Version)"
@@ -42,6 +46,7 @@ check "a Maintainer with an address" grep -Eq '<[^@>]+@[^>]+>' <<<"$(field Maint
 check "Depends on Qt 6 widgets (from shlibdeps)" grep -q 'libqt6widgets6' <<<"$(field Depends)"
 check "Depends on Qt's platform plugins" grep -q 'qt6-qpa-plugins' <<<"$(field Depends)"
 check "Depends on the C library (from shlibdeps)" grep -q 'libc6' <<<"$(field Depends)"
+check "Depends on cpp-httplib (from shlibdeps)" grep -q 'libcpp-httplib0.11' <<<"$(field Depends)"
 check "a Description with a long part" test "$(field Description | wc -l)" -ge 3
 check "md5sums" grep -q ' md5sums' <<<"$info"
 
@@ -56,6 +61,10 @@ version=$(field Version)
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 check "tervalo --version without a display" test "$("${no_display[@]}" "$root/usr/bin/tervalo" --version)" = "tervalo $version"
 check "tervalo-inspect --version" test "$("$root/usr/bin/tervalo-inspect" --version)" = "tervalo-inspect $version"
+check "tervalo-server --version" test "$("$root/usr/bin/tervalo-server" --version)" = "tervalo-server $version"
+check "tervalo-server --help" bash -c '"$1/usr/bin/tervalo-server" --help | grep -q -- "--listen"' _ "$root"
+check "tervalo-server refuses an address other than loopback" bash -c 'out=$("$1/usr/bin/tervalo-server" --listen 0.0.0.0 --port 0 2>&1); test $? -eq 1 && grep -q "loopback address only" <<<"$out"' _ "$root"
+check "the unit starts the server with its settings" grep -q '^ExecStart=/usr/bin/tervalo-server --config /etc/tervalo/server.conf$' "$root/usr/lib/systemd/system/tervalo-server.service"
 check "tervalo --help without a display" bash -c '"${@:2}" "$1/usr/bin/tervalo" --help | grep -q -- "--screenshot"' _ "$root" "${no_display[@]}"
 
 if command -v lintian >/dev/null; then

@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin desktop-file-utils lintian file man-db
   samba smbnetfs fuse3
   fonts-liberation2
+  libcpp-httplib-dev chromium nodejs
 )
 
 missing=()
@@ -22,12 +23,22 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm comes with Debian's nodejs as a package of its own; a nodejs from elsewhere may bring it.
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser tests' node packages, exactly as tests/web/package-lock.json pins them; installed
+# again only when the lock file changed. No browser is downloaded: the tests drive Debian's chromium.
+web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed" 2>/dev/null; then
+  echo "Installing the browser tests' node packages (tests/web/package-lock.json)"
+  (cd "$web_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts)
+  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed"
+fi

@@ -1,0 +1,147 @@
+#pragma once
+// The board as the browser board's server keeps it: one frmTervalo on the company's files, each
+// move applied and saved at once through the board's own moves and Update (lists, then marks,
+// with the check of what other workstations saved meanwhile), undo per user, the job card, and
+// the change check that brings in what other workstations saved. Every operation holds the one
+// lock of the service: the engine and the board are used by one thread at a time.
+//
+// Thread rules: every public member may be called from any thread.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/frm_tervalo.h"
+
+namespace tervalo {
+
+class Host;
+
+// A list of the board as requests name it: the unassigned jobs, or a mechanic by number.
+struct ListName {
+  bool unassigned = false;
+  int mechanic_number = 0;
+  friend bool operator==(const ListName&, const ListName&) = default;
+};
+
+// A move asked for: the job (and, on tall rows, the request its row shows) from one list to
+// another, in front of the job `before` on the target list or at its end. The unassigned jobs
+// keep their sort order, so a place there is not chosen.
+struct MoveRequest {
+  int32_t job = 0;
+  int32_t request = 0;
+  ListName from;
+  ListName to;
+  std::optional<int32_t> before;
+};
+
+// What an operation answers: an HTTP status and a JSON body ({"error": ...} when refused).
+struct ServiceAnswer {
+  ServiceAnswer() = default;
+  ServiceAnswer(int status_code, nlohmann::json json_body, std::shared_ptr<const std::string> body_text = nullptr)
+      : status(status_code), body(std::move(json_body)), text(std::move(body_text)) {}
+  int status = 200;
+  nlohmann::json body;
+  // The body as text already, in place of `body` (the board, made once for each version).
+  std::shared_ptr<const std::string> text;
+};
+
+// The share calls and time of the last move, for the figures a benchmark reports.
+struct MoveFigures {
+  int64_t share_calls = 0;
+  double milliseconds = 0;
+};
+
+class BoardService {
+ public:
+  // `configuration_file`: the catalog configuration to read instead of the workstation's own
+  // (empty: the workstation's). `host`: the host the engine reads the share through; its share
+  // calls are counted when it is a PosixHost.
+  BoardService(Host& host, std::string configuration_file);
+  ~BoardService();
+  BoardService(const BoardService&) = delete;
+  BoardService& operator=(const BoardService&) = delete;
+
+  // Starts the board on the company's files. Throws EngineError when the data cannot be read;
+  // false when the configuration file is missing (the reason in `error`).
+  bool Start(std::string& error);
+
+  // The board as the page shows it, with its version.
+  ServiceAnswer Board();
+  // Applies one move and saves it; refused (with the reason and the jobs named) when the job is
+  // not where the page showed it, the lists cannot take it, or another workstation changed the
+  // same jobs or lists meanwhile. Nothing changes when refused.
+  // `figures`, when given, gets the move's calls on the share and time.
+  ServiceAnswer Move(const MoveRequest& request, const std::string& user, MoveFigures* figures = nullptr);
+  // Takes back the last move of this user that is still as it was left, as a move of its own.
+  ServiceAnswer Undo(const std::string& user);
+  // The job card of a job on the board.
+  ServiceAnswer Card(int32_t job, int32_t request);
+  // Saves (nothing is unsaved but after a failed save) and reads the board again.
+  ServiceAnswer Refresh();
+
+  // Looks for what other workstations saved (lists, jobs come or gone) and, when something
+  // changed, reads the board again. Called by the server's check loop; the files are looked at
+  // without holding the lock. True when the board changed.
+  bool CheckForChanges();
+
+  // Grows by one with every change of the board; pages ask for the board again when it grows.
+  uint64_t Version() const;
+  // Called (without the lock held) after each change of the board, with the new version.
+  void SetChangeListener(std::function<void(uint64_t version)> listener);
+
+  // Undo steps kept per user, and users kept.
+  static constexpr size_t kUndoDepth = 50;
+  static constexpr size_t kUndoUsers = 256;
+
+ private:
+  struct UndoStep {
+    MoveRequest move;  // the move that takes it back
+  };
+
+  std::string BoardText() const;  // the board as JSON text
+  ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo);
+  // Reads the board again after another workstation's change; the lock is held.
+  void Reload();
+  void Changed();  // the lock is held: the version grows, the listener is told after unlocking
+  void TellListener();
+  std::vector<std::string> TakeMessages();
+
+  Host& host_;
+  std::string configuration_file_;
+  mutable std::mutex mutex_;
+  frmTervalo form_;                                  // guarded by mutex_
+  uint64_t version_ = 1;                             // guarded by mutex_
+  uint64_t told_version_ = 0;                        // guarded by mutex_
+  // The board's messages of one operation; a host's messages may come from any thread.
+  std::mutex messages_mutex_;
+  std::vector<std::string> messages_;                // guarded by messages_mutex_
+  std::deque<std::string> notices_;                  // guarded by mutex_: what reloads found, newest last
+  std::map<std::string, std::deque<UndoStep>> undo_; // guarded by mutex_
+  std::deque<std::string> undo_users_;               // guarded by mutex_: oldest user first
+  std::optional<UpdateQuestion> refused_question_;   // guarded by mutex_: set while a move is saved
+  bool refusing_ = false;                            // guarded by mutex_
+  std::vector<std::string> check_problems_;          // guarded by mutex_
+  mutable std::optional<std::pair<uint64_t, std::shared_ptr<const std::string>>> board_cache_;  // guarded by mutex_
+  std::function<void(uint64_t)> listener_;           // set before serving
+  std::mutex listener_mutex_;                        // one listener call at a time
+};
+
+// The text of the record files (one byte a character, as the desktop shows it: each byte its own
+// Latin-1 character) as UTF-8 for the page.
+std::string Latin1ToUtf8(std::string_view text);
+// Appends record text as a JSON string: each byte its Latin-1 character in UTF-8, quotes,
+// backslashes and control bytes escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+// A colour of the board (&HBBGGRR, or a system colour) as "#rrggbb".
+std::string CssColor(Color color);
+
+}  // namespace tervalo

@@ -1,0 +1,428 @@
+#include "server/http_server.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <httplib.h>
+
+namespace tervalo {
+
+using nlohmann::json;
+
+namespace {
+
+// cpp-httplib's own pool takes every connection into an unbounded queue, and an event stream
+// holds its thread for as long as the page is open. This pool has a fixed number of threads and
+// a bounded queue: when the queue is full, accepting waits (the kernel's backlog then refuses
+// further connections) instead of the queue growing without end.
+class BoundedPool : public httplib::TaskQueue {
+ public:
+  BoundedPool(size_t threads, size_t queued) : queued_(std::max<size_t>(queued, 1)) {
+    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~BoundedPool() override = default;
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return jobs_.size() < queued_ || shutdown_; });
+    jobs_.push_back(std::move(fn));
+    work_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      shutdown_ = true;
+    }
+    work_.notify_all();
+    room_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return !jobs_.empty() || shutdown_; });
+        if (jobs_.empty()) return;  // shut down and nothing left
+        fn = std::move(jobs_.front());
+        jobs_.pop_front();
+        room_.notify_one();
+      }
+      fn();
+    }
+  }
+
+  const size_t queued_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<std::function<void()>> jobs_;  // guarded by mutex_
+  bool shutdown_ = false;                   // guarded by mutex_
+  std::vector<std::thread> threads_;
+};
+
+void SendJson(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  // Text that is not UTF-8 (a system's message) is sent with U+FFFD in place of its odd bytes.
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message) {
+  SendJson(res, status, {{"error", message}});
+}
+
+void Send(httplib::Response& res, const ServiceAnswer& answer) {
+  if (answer.text) {
+    res.status = answer.status;
+    res.set_content(*answer.text, "application/json; charset=utf-8");
+    return;
+  }
+  SendJson(res, answer.status, answer.body);
+}
+
+// A list as a request names it: "unassigned" or a mechanic's number.
+std::optional<ListName> ParseList(const json& value) {
+  if (value.is_string() && value.get<std::string>() == "unassigned") return ListName{true, 0};
+  if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    if (number >= 1 && number <= 65535) return ListName{false, static_cast<int>(number)};
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> ParseJobNumber(const json& value, int64_t low, int64_t high) {
+  if (!value.is_number_integer()) return std::nullopt;
+  const int64_t number = value.get<int64_t>();
+  if (number < low || number > high) return std::nullopt;
+  return static_cast<int32_t>(number);
+}
+
+// The body of a move: {"job": 12, "request": 0, "from": "unassigned" | 3, "to": ..., "before": 15 | null}.
+std::optional<MoveRequest> ParseMove(const std::string& body, std::string& error) {
+  const json value = json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) {
+    error = "The request is not a JSON object.";
+    return std::nullopt;
+  }
+  for (const auto& [key, unused] : value.items()) {
+    if (key != "job" && key != "request" && key != "from" && key != "to" && key != "before") {
+      error = "Unknown field \"" + key + "\" in the move.";
+      return std::nullopt;
+    }
+  }
+  MoveRequest move;
+  const auto job = value.contains("job") ? ParseJobNumber(value["job"], 1, 99999) : std::nullopt;
+  if (!job) {
+    error = "\"job\" must be a job number (1 to 99999).";
+    return std::nullopt;
+  }
+  move.job = *job;
+  if (value.contains("request")) {
+    const auto request = ParseJobNumber(value["request"], 0, 99);
+    if (!request) {
+      error = "\"request\" must be a request number (0 to 99).";
+      return std::nullopt;
+    }
+    move.request = *request;
+  }
+  for (const char* field : {"from", "to"}) {
+    const auto list = value.contains(field) ? ParseList(value[field]) : std::nullopt;
+    if (!list) {
+      error = std::string("\"") + field + "\" must be \"unassigned\" or a mechanic's number.";
+      return std::nullopt;
+    }
+    (std::string(field) == "from" ? move.from : move.to) = *list;
+  }
+  if (value.contains("before") && !value["before"].is_null()) {
+    const auto before = ParseJobNumber(value["before"], 1, 99999);
+    if (!before) {
+      error = "\"before\" must be a job number or null.";
+      return std::nullopt;
+    }
+    move.before = *before;
+  }
+  return move;
+}
+
+// Who asks: the page's own id until sign-in exists (letters, digits, '-' and '_', at most 64).
+std::optional<std::string> UserOf(const httplib::Request& req) {
+  const std::string user = req.get_header_value("X-Tervalo-User");
+  if (user.empty() || user.size() > 64) return std::nullopt;
+  for (const char c : user) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return std::nullopt;
+  }
+  return user;
+}
+
+std::string ListText(const ListName& list) {
+  return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
+}
+
+// One line on the error output (the journal, under systemd) for every move: what, and how it ended.
+void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures) {
+  std::string line = "move: job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
+                     ListText(move.to) + ": ";
+  if (answer.status == 200) {
+    line += "saved, " + std::to_string(figures.share_calls) + " calls on the share, " +
+            std::to_string(static_cast<int>(figures.milliseconds + 0.5)) + " ms";
+  } else {
+    line += "refused (" + std::to_string(answer.status) + ")";
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> RefuseAddress(const std::string& address) {
+  in_addr v4{};
+  in6_addr v6{};
+  bool loopback = false;
+  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+    loopback = (ntohl(v4.s_addr) >> 24) == 127;
+  } else if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
+    loopback = IN6_IS_ADDR_LOOPBACK(&v6);
+  } else if (address == "localhost") {
+    loopback = true;
+  }
+  if (loopback) return std::nullopt;
+  return "refusing to listen on " + address +
+         ": the board has no sign-in yet, so anyone who reached it could move every job. It listens on the "
+         "loopback address only (127.0.0.1 or ::1); open it in a browser on this machine, or through an SSH tunnel.";
+}
+
+bool LoopbackHost(const std::string& host_header, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (host_header == std::string(name) + suffix) return true;
+  }
+  return false;
+}
+
+BoardServer::BoardServer(BoardService& service, ServerOptions options)
+    : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+  const size_t threads = static_cast<size_t>(std::max(options_.workers, 1) + std::max(options_.event_streams, 0));
+  const size_t queued = static_cast<size_t>(std::max(options_.queued, 1));
+  http_->new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
+  http_->set_payload_max_length(options_.max_body);
+  http_->set_read_timeout(static_cast<time_t>(options_.read_timeout.count()), 0);
+  http_->set_write_timeout(5, 0);
+  // An idle connection of a browser holds a thread: it is let go soon.
+  http_->set_keep_alive_timeout(2);
+  http_->set_keep_alive_max_count(100);
+  // An answer's header and body go out as two writes: without this the body waits for the
+  // client's delayed acknowledgement (tens of milliseconds on every request).
+  http_->set_tcp_nodelay(true);
+  service_.SetChangeListener([this](uint64_t version) {
+    {
+      std::lock_guard lock(events_mutex_);
+      published_ = std::max(published_, version);
+    }
+    events_changed_.notify_all();
+  });
+  Routes();
+}
+
+BoardServer::~BoardServer() {
+  Stop();
+  service_.SetChangeListener(nullptr);
+}
+
+bool BoardServer::Bind(std::string& error) {
+  if (auto refused = RefuseAddress(options_.address)) {
+    error = *refused;
+    return false;
+  }
+  const std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
+  if (options_.port == 0) {
+    port_ = http_->bind_to_any_port(address);
+  } else {
+    port_ = http_->bind_to_port(address, options_.port) ? options_.port : -1;
+  }
+  if (port_ <= 0) {
+    error = "cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
+            " (in use, or not allowed)";
+    return false;
+  }
+  return true;
+}
+
+void BoardServer::Run() {
+  {
+    std::lock_guard lock(events_mutex_);
+    stopping_ = false;
+    published_ = service_.Version();
+  }
+  checker_ = std::thread([this] { CheckLoop(); });
+  http_->listen_after_bind();
+  Stop();
+}
+
+void BoardServer::Stop() {
+  {
+    std::lock_guard lock(events_mutex_);
+    stopping_ = true;
+  }
+  events_changed_.notify_all();
+  http_->stop();
+  // Run's own thread and another may both stop the server: the check loop is joined once.
+  std::lock_guard lock(join_mutex_);
+  if (checker_.joinable() && checker_.get_id() != std::this_thread::get_id()) checker_.join();
+}
+
+void BoardServer::CheckLoop() {
+  std::unique_lock lock(events_mutex_);
+  while (!stopping_) {
+    if (events_changed_.wait_for(lock, options_.check_period, [this] { return stopping_; })) break;
+    lock.unlock();
+    try {
+      service_.CheckForChanges();
+    } catch (const std::exception&) {
+      // A check that fails is tried again at the next period; requests report the share's state.
+    }
+    lock.lock();
+  }
+}
+
+void BoardServer::Routes() {
+  httplib::Server& http = *http_;
+  // Every request: only from a page of this server (see LoopbackHost), and never cached.
+  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!LoopbackHost(req.get_header_value("Host"), port_)) {
+      SendError(res, 421, "This server answers only to its own address (http://127.0.0.1:" + std::to_string(port_) + "/).");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    const std::string origin = req.get_header_value("Origin");
+    if (!origin.empty() && !LoopbackHost(origin.substr(origin.find("//") == std::string::npos ? 0 : origin.find("//") + 2), port_)) {
+      SendError(res, 403, "Requests from pages of other sites are refused.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+    res.set_header("Cache-Control", "no-store");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    if (res.status == 413) {
+      SendError(res, 413, "The request is too large.");
+    } else if (res.status == 404) {
+      SendError(res, 404, "There is nothing at this address.");
+    } else {
+      SendError(res, res.status, "The request could not be served.");
+    }
+  });
+  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+    std::string what = "unknown failure";
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    SendError(res, 500, "The server failed: " + what);
+  });
+
+  // Changes must come as JSON: a form of another site cannot send that without asking first.
+  const auto json_body = [](const httplib::Request& req, httplib::Response& res) {
+    const std::string type = req.get_header_value("Content-Type");
+    if (type.rfind("application/json", 0) != 0) {
+      SendError(res, 415, "Send the request as application/json.");
+      return false;
+    }
+    return true;
+  };
+
+  http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) { Send(res, service_.Board()); });
+
+  http.Post("/api/move", [this, json_body](const httplib::Request& req, httplib::Response& res) {
+    if (!json_body(req, res)) return;
+    const auto user = UserOf(req);
+    if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
+    std::string error;
+    const auto move = ParseMove(req.body, error);
+    if (!move) return SendError(res, 400, error);
+    MoveFigures figures;
+    const ServiceAnswer answer = service_.Move(*move, *user, &figures);
+    Send(res, answer);
+    LogMove(*move, answer, figures);
+  });
+
+  http.Post("/api/undo", [this, json_body](const httplib::Request& req, httplib::Response& res) {
+    if (!json_body(req, res)) return;
+    const auto user = UserOf(req);
+    if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
+    const ServiceAnswer answer = service_.Undo(*user);
+    Send(res, answer);
+    std::fprintf(stderr, "undo: %s\n", answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
+  });
+
+  http.Post("/api/refresh", [this, json_body](const httplib::Request& req, httplib::Response& res) {
+    if (!json_body(req, res)) return;
+    Send(res, service_.Refresh());
+  });
+
+  http.Get(R"(/api/jobs/(\d{1,5}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int32_t job = std::stoi(req.matches[1].str());
+    int32_t request = 0;
+    if (req.has_param("request")) {
+      const std::string text = req.get_param_value("request");
+      if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), ::isdigit)) {
+        return SendError(res, 400, "\"request\" must be a request number (0 to 99).");
+      }
+      request = std::stoi(text);
+    }
+    Send(res, service_.Card(job, request));
+  });
+
+  // The event stream: "board" with the board's version whenever it changes, a comment now and
+  // then so that a closed page is noticed. Each stream holds a thread of the pool while it is
+  // open, so their number is bounded.
+  http.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
+    if (streams_.fetch_add(1) >= options_.event_streams) {
+      streams_.fetch_sub(1);
+      return SendError(res, 503, "Too many pages are open on this board; close one and try again.");
+    }
+    auto sent = std::make_shared<uint64_t>(0);
+    res.set_header("X-Accel-Buffering", "no");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, sent](size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(events_mutex_);
+          if (*sent != 0) {
+            events_changed_.wait_for(lock, options_.keepalive, [&] { return stopping_ || published_ != *sent; });
+          }
+          if (stopping_) {
+            lock.unlock();
+            sink.done();
+            return true;
+          }
+          std::string event;
+          if (published_ != *sent) {
+            *sent = published_;
+            event = "retry: 2000\nevent: board\ndata: {\"version\":" + std::to_string(*sent) + "}\n\n";
+          } else {
+            event = ": still here\n\n";
+          }
+          lock.unlock();
+          return sink.write(event.data(), event.size());
+        },
+        [this](bool) { streams_.fetch_sub(1); });
+  });
+
+  if (!options_.web_root.empty()) {
+    http.set_mount_point("/", options_.web_root);
+    http.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("css", "text/css; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+  }
+}
+
+}  // namespace tervalo

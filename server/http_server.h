@@ -1,0 +1,83 @@
+#pragma once
+// The browser board's HTTP side: the JSON API over a BoardService, the page's static files, and
+// the event stream that tells every page when the board changed. Served by cpp-httplib on a pool
+// of threads sized for the event streams it allows, with every request's size and time bounded.
+//
+// Thread rules: Bind, Port and Stop may be called from any thread; Run blocks the calling thread
+// until Stop.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "server/board_service.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace tervalo {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  int port = 8080;           // 0: any free port (Port() tells which)
+  std::string web_root;      // the page's files; empty: no page, the API only
+  int event_streams = 100;   // pages that may hold an event stream at once
+  int workers = 16;          // threads for requests, besides one per event stream
+  int queued = 64;           // connections waiting for a thread before accepting pauses
+  size_t max_body = 16 * 1024;
+  std::chrono::milliseconds check_period{1000};  // how often other workstations' saves are looked for
+  std::chrono::milliseconds keepalive{15000};    // a comment on idle event streams, to find closed pages
+  std::chrono::seconds read_timeout{5};
+};
+
+// Why the server may not listen on an address, or nothing when it may. Until accounts exist
+// anyone who reaches the server could move every job, so only the loopback address is allowed.
+std::optional<std::string> RefuseAddress(const std::string& address);
+
+// Whether a request's Host header names this server as the loopback address it listens on: a
+// page of another site that had its name resolve to 127.0.0.1 sends its own name and is refused.
+bool LoopbackHost(const std::string& host_header, int port);
+
+class BoardServer {
+ public:
+  BoardServer(BoardService& service, ServerOptions options);
+  ~BoardServer();
+  BoardServer(const BoardServer&) = delete;
+  BoardServer& operator=(const BoardServer&) = delete;
+
+  // Binds the address; false with the reason when it cannot.
+  bool Bind(std::string& error);
+  int Port() const { return port_; }
+  // Serves until Stop; the change check runs beside it.
+  void Run();
+  void Stop();
+
+  int OpenStreams() const { return streams_.load(); }
+
+ private:
+  void Routes();
+  void CheckLoop();
+
+  BoardService& service_;
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> http_;
+  int port_ = 0;
+  std::atomic<int> streams_{0};
+
+  // The newest board version and whether the server stops, for the event streams.
+  std::mutex events_mutex_;
+  std::condition_variable events_changed_;
+  uint64_t published_ = 0;   // guarded by events_mutex_
+  bool stopping_ = false;    // guarded by events_mutex_
+  std::mutex join_mutex_;  // one Stop at a time joins checker_
+  std::thread checker_;
+};
+
+}  // namespace tervalo

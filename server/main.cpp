@@ -1,0 +1,104 @@
+// tervalo-server: the schedule board of one company, served to web browsers. Run
+// `tervalo-server --help` for the options.
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "base/engine_error.h"
+#include "environment/shared_instances.h"
+#include "host/host.h"
+#include "server/board_service.h"
+#include "server/http_server.h"
+#include "server/server_options.h"
+
+namespace {
+
+tervalo::BoardServer* running = nullptr;
+
+// SIGTERM and SIGINT stop the server: signals are waited for on a thread of their own, so that
+// stopping runs as ordinary code.
+void StopOnSignals(sigset_t signals) {
+  std::thread([signals] {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (running != nullptr) running->Stop();
+  }).detach();
+}
+
+// The page installed beside the program: PREFIX/share/tervalo/web for PREFIX/bin/tervalo-server.
+std::string InstalledWebRoot() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "/usr/share/tervalo/web";
+  return (program.parent_path().parent_path() / "share" / "tervalo" / "web").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tervalo::ServerCommandLine command_line =
+      tervalo::ParseServerCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  using Action = tervalo::ServerCommandLine::Action;
+  switch (command_line.action) {
+    case Action::kHelp:
+      std::cout << tervalo::ServerUsage();
+      return 0;
+    case Action::kVersion:
+      std::cout << "tervalo-server " << TERVALO_VERSION_TEXT << "\n";
+      return 0;
+    case Action::kWrong:
+      std::cerr << "tervalo-server: " << command_line.error << "\n\n" << tervalo::ServerUsage();
+      return 2;
+    case Action::kRun:
+      break;
+  }
+  tervalo::ServerOptions options = command_line.options;
+  // The host layer finds the share through TERVALO_UNC_ROOT, as the desktop board does.
+  if (!command_line.unc_root.empty()) setenv("TERVALO_UNC_ROOT", command_line.unc_root.c_str(), 1);
+  if (options.web_root.empty()) options.web_root = InstalledWebRoot();
+  if (auto refused = tervalo::RefuseAddress(options.address)) {
+    std::cerr << "tervalo-server: " << *refused << "\n";
+    return 1;
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started from here on blocks them
+  std::signal(SIGPIPE, SIG_IGN);
+
+  tervalo::Host& host = tervalo::CurrentHost();
+  int status = 0;
+  {
+    tervalo::BoardService service(host, command_line.ini);
+    try {
+      std::string error;
+      if (!service.Start(error)) {
+        std::cerr << "tervalo-server: " << error << "\n";
+        return 1;
+      }
+    } catch (const tervalo::EngineError& error) {
+      std::cerr << "tervalo-server: the company's files could not be read: " << tervalo::EngineErrorText(error) << "\n";
+      return 1;
+    }
+    tervalo::BoardServer server(service, options);
+    std::string error;
+    if (!server.Bind(error)) {
+      std::cerr << "tervalo-server: " << error << "\n";
+      return 1;
+    }
+    std::cout << "tervalo-server: serving the board at http://" << (options.address == "::1" ? "[::1]" : options.address)
+              << ":" << server.Port() << "/" << std::endl;
+    running = &server;
+    StopOnSignals(signals);
+    server.Run();
+    running = nullptr;
+  }
+  tervalo::ResetSharedInstances();
+  return status;
+}

@@ -1,0 +1,253 @@
+// The board's page in a real browser: Debian's chromium, headless, driven by playwright-core.
+// Each test drags a job as a person would (mouse, or a finger through touch events) and checks
+// the saved files through tervalo-inspect, which reads them as a desktop board's start-up does.
+//
+// Run by ctest (label "web") with the programs and the browser named in the environment:
+// TERVALO_SERVER_PROGRAM, TERVALO_SHARE_PROGRAM, TERVALO_INSPECT_PROGRAM, TERVALO_WEB_ROOT,
+// TERVALO_CHROMIUM. It fails, never skips, when one of them is missing.
+
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const need = name => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run this test through ctest`);
+  return value;
+};
+const SERVER = need("TERVALO_SERVER_PROGRAM");
+const SHARE = need("TERVALO_SHARE_PROGRAM");
+const INSPECT = need("TERVALO_INSPECT_PROGRAM");
+const WEB_ROOT = need("TERVALO_WEB_ROOT");
+const CHROMIUM = need("TERVALO_CHROMIUM");
+
+const SMB_MOUNT = process.env.TERVALO_TEST_SMB_MOUNT;
+let dir, env, secondEnv, server, url, browser;
+const servers = [];
+
+// The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
+// list only when his schedule file lists it and its invoice record is marked for him.
+function savedBoard() {
+  const out = execFileSync(INSPECT, ["board", "--json"], { env, encoding: "latin1" });
+  const board = JSON.parse(out);
+  const lists = new Map();
+  for (const m of board.mechanics) lists.set(String(m.number), m.rows.map(r => jobNumberOf(r.text)));
+  return { unassigned: board.unassigned.map(r => jobNumberOf(r.text)), lists };
+}
+
+// The job number of a job text: the number just before its first line feed.
+function jobNumberOf(text) {
+  const first = text.split("\n")[0];
+  return Number(first.slice(-5).match(/(\d+)\s*$/)[1]);
+}
+
+function scheduleFile(mechanic) {
+  const find = d => {
+    for (const entry of readdirSync(d, { withFileTypes: true })) {
+      const p = path.join(d, entry.name);
+      if (entry.isDirectory()) { const r = find(p); if (r) return r; }
+      if (entry.name.toUpperCase() === `SCHEDULE.${mechanic}`) return p;
+    }
+    return null;
+  };
+  return find(path.join(dir, "unc"));
+}
+
+// A server on the company, as one workstation of the shop; resolves when it serves.
+async function startServer(serverEnv = env) {
+  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
+  servers.push(proc);
+  const address = await new Promise((resolve, reject) => {
+    let text = "";
+    proc.stdout.on("data", chunk => {
+      text += chunk;
+      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
+    });
+    proc.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
+    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000).unref();
+  });
+  return { proc, url: address };
+}
+
+before(async () => {
+  // Over SMB (the smb tests) the company lies on the first mount, and a second workstation reaches
+  // the same folder through the second mount.
+  dir = mkdtempSync(path.join(SMB_MOUNT || tmpdir(), "tervalo-web-"));
+  execFileSync(SHARE, ["demo", dir]);
+  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
+  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
+  ({ proc: server, url } = await startServer());
+  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const proc of servers) {
+    if (proc.exitCode !== null) continue;
+    const ended = new Promise(resolve => proc.on("exit", (code, signal) => resolve({ code, signal })));
+    proc.kill("SIGTERM");
+    const { code } = await ended;
+    assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
+  }
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+async function openBoard(options = {}, address = url) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForSelector('.lane[data-lane="unassigned"] .job');
+  return page;
+}
+
+// The first job of the unassigned lane and the rows of the n-th mechanic's lane.
+async function pick(page, n) {
+  const job = page.locator('.lane[data-lane="unassigned"] .job').first();
+  const number = Number(await job.getAttribute("data-number"));
+  const lane = page.locator("#mechanics .lane").nth(n);
+  const mechanic = await lane.getAttribute("data-lane");
+  return { job, number, lane, mechanic };
+}
+
+const laneHas = (page, mechanic, number) =>
+  page.waitForFunction(([m, j]) => {
+    const lane = document.querySelector(`.lane[data-lane="${m}"]`);
+    return lane && lane.laneData.jobs.some(job => job.job === j);
+  }, [mechanic, number], { timeout: 10000 });
+
+test("a mouse drag gives a job to a mechanic, saved in his list and the job's mark", async () => {
+  const page = await openBoard();
+  const { job, number, lane, mechanic } = await pick(page, 0);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  await page.mouse.up();
+  await laneHas(page, mechanic, number);
+  const saved = savedBoard();
+  assert.equal(saved.lists.get(mechanic)[0], number, "first on the mechanic's saved list");
+  assert.ok(!saved.unassigned.includes(number), "no longer unassigned in the invoice file");
+  assert.match(readFileSync(scheduleFile(mechanic), "latin1"), new RegExp(`Job: +${number}\\t`));
+  await page.context().close();
+});
+
+test("a touch drag on the grip gives a job to a mechanic", async () => {
+  const page = await openBoard({ hasTouch: true });
+  const { job, number, lane, mechanic } = await pick(page, 1);
+  const grip = await job.locator(".grip").boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, x, y) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+  const [x0, y0] = [grip.x + grip.width / 2, grip.y + grip.height / 2];
+  const [x1, y1] = [to.x + to.width / 2, to.y + to.height - 5];
+  await touch("touchStart", x0, y0);
+  for (let i = 1; i <= 12; ++i) await touch("touchMove", x0 + ((x1 - x0) * i) / 12, y0 + ((y1 - y0) * i) / 12);
+  await touch("touchEnd", x1, y1);
+  await laneHas(page, mechanic, number);
+  const saved = savedBoard();
+  assert.ok(saved.lists.get(mechanic).includes(number), "on the mechanic's saved list");
+  assert.ok(!saved.unassigned.includes(number));
+  await page.context().close();
+});
+
+test("a move in one window shows in another within moments", async () => {
+  const a = await openBoard();
+  const b = await openBoard();
+  const { job, number, lane, mechanic } = await pick(a, 2);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await a.mouse.down();
+  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  const dropped = Date.now();
+  await a.mouse.up();
+  await laneHas(b, mechanic, number);
+  const seen = Date.now() - dropped;
+  console.log(`# the other window showed the move ${seen} ms after the drop`);
+  assert.ok(savedBoard().lists.get(mechanic).includes(number));
+  await a.context().close();
+  await b.context().close();
+});
+
+test("a move served by one workstation shows on a page of another workstation's server", async () => {
+  const other = await startServer(secondEnv);
+  const a = await openBoard();
+  const b = await openBoard({}, other.url);
+  const { job, number, lane, mechanic } = await pick(a, 3);
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await a.mouse.down();
+  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  const dropped = Date.now();
+  await a.mouse.up();
+  await laneHas(b, mechanic, number);
+  console.log(`# the other workstation's page showed the move ${Date.now() - dropped} ms after the drop`);
+  await a.context().close();
+  await b.context().close();
+});
+
+test("keys reorder a list and Undo takes the window's moves back, in the saved files", async () => {
+  const page = await openBoard();
+  const lane = page.locator("#mechanics .lane").nth(4);
+  const mechanic = await lane.getAttribute("data-lane");
+  const before = savedBoard().lists.get(mechanic);
+  assert.ok(before.length >= 2, "a list of two jobs or more to reorder");
+  await lane.locator(".job").first().focus();
+  await page.keyboard.press("Control+ArrowDown");
+  const swapped = [before[1], before[0], ...before.slice(2)];
+  await page.waitForFunction(([m, first]) => {
+    const el = document.querySelector(`.lane[data-lane="${m}"]`);
+    return el && el.laneData.jobs[0].job === first;
+  }, [mechanic, swapped[0]], { timeout: 10000 });
+  assert.deepEqual(savedBoard().lists.get(mechanic), swapped);
+
+  await page.click("#undo");
+  await page.waitForFunction(([m, first]) => {
+    const el = document.querySelector(`.lane[data-lane="${m}"]`);
+    return el && el.laneData.jobs[0].job === first;
+  }, [mechanic, before[0]], { timeout: 10000 });
+  assert.deepEqual(savedBoard().lists.get(mechanic), before);
+  await page.context().close();
+});
+
+test("a drag from a view that is out of date is refused, named, and the saved files stay", async () => {
+  // This window hears of no change (its event stream is cut), so it still shows the job unassigned
+  // after another window gave it to a mechanic.
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  await context.route("**/api/events", route => route.abort());
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('.lane[data-lane="unassigned"] .job');
+  const { job, number, lane, mechanic } = await pick(page, 0);
+  const elsewhere = await page.locator("#mechanics .lane").nth(1).getAttribute("data-lane");
+  const given = await fetch(new URL("/api/move", url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Tervalo-User": "another-window" },
+    body: JSON.stringify({ job: number, from: "unassigned", to: Number(elsewhere) }),
+  });
+  assert.equal(given.status, 200);
+  const saved = savedBoard();
+
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  await page.mouse.up();
+  const bar = page.locator("#notices.error");
+  await bar.waitFor({ timeout: 10000 });
+  assert.match(await bar.textContent(), new RegExp(`Job ${number} is not on the unassigned jobs`));
+  await laneHas(page, elsewhere, number);  // the page then shows the board as it is
+  assert.deepEqual(savedBoard(), saved, "the refused drag wrote nothing");
+  assert.ok(!saved.lists.get(mechanic).includes(number));
+  await context.close();
+});

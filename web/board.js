@@ -1,0 +1,411 @@
+// The schedule board in the browser: lanes drawn from /api/board, jobs dragged with the mouse or
+// a finger (pointer events), each drop sent to the server as one move that it saves at once. The
+// page keeps no state of its own: after every move, and whenever the event stream says the board
+// changed, it draws the board the server sends.
+"use strict";
+
+const ROW_HEIGHT = 82;       // px of one job (5 lines), the same for every row: lanes draw only what shows
+const DRAG_THRESHOLD = 5;    // px the pointer moves before a press becomes a drag
+
+const state = {
+  board: null,
+  version: 0,
+  user: pageId(),
+  drag: null,
+  loading: null,
+};
+
+// Each tab names itself to the server, which keeps the undo steps of each name.
+function pageId() {
+  let id = sessionStorage.getItem("tervalo-page");
+  if (!id) {
+    id = (crypto.randomUUID ? crypto.randomUUID() : String(Math.random()).slice(2)).replace(/[^A-Za-z0-9_-]/g, "");
+    sessionStorage.setItem("tervalo-page", id);
+  }
+  return id;
+}
+
+async function api(method, path, body) {
+  const init = { method, headers: { "X-Tervalo-User": state.user } };
+  if (body !== undefined) {
+    init.headers["Content-Type"] = "application/json";
+    init.body = JSON.stringify(body);
+  }
+  const res = await fetch(path, init);
+  let data = {};
+  try { data = await res.json(); } catch (e) { data = { error: "The server sent no answer (" + res.status + ")." }; }
+  return { ok: res.ok, status: res.status, data };
+}
+
+function tell(text, error) {
+  const bar = document.getElementById("notices");
+  bar.textContent = text || "";
+  bar.hidden = !text;
+  bar.classList.toggle("error", !!error);
+}
+
+async function loadBoard() {
+  // One load at a time; a change told meanwhile loads again after it.
+  if (state.loading) { state.reload = true; return state.loading; }
+  state.loading = (async () => {
+    do {
+      state.reload = false;
+      const res = await api("GET", "/api/board");
+      if (res.ok) draw(res.data); else tell(res.data.error, true);
+    } while (state.reload);
+    state.loading = null;
+  })();
+  return state.loading;
+}
+
+function laneKey(id) { return String(id); }
+
+function draw(board) {
+  state.board = board;
+  state.version = board.version;
+  document.getElementById("caption").textContent = board.caption;
+  document.getElementById("status").textContent = board.status;
+  const legend = document.getElementById("legend");
+  legend.replaceChildren(...board.legend.filter(l => l.name).map(l => {
+    const li = document.createElement("li");
+    li.textContent = l.name;
+    li.style.background = l.color;
+    li.style.color = textOn(l.color);
+    return li;
+  }));
+  const told = [...board.notices, ...board.problems].join("\n");
+  if (!document.getElementById("notices").classList.contains("error")) tell(told, false);
+
+  const unassignedArea = document.getElementById("unassigned-area");
+  const mechanics = document.getElementById("mechanics");
+  const keep = new Map();
+  for (const el of document.querySelectorAll(".lane")) keep.set(el.dataset.lane, el.querySelector(".rows").scrollTop);
+  const lanes = board.lanes.map(lane => drawLane(lane, keep.get(laneKey(lane.id)) || 0));
+  unassignedArea.replaceChildren(lanes[0]);
+  mechanics.replaceChildren(...lanes.slice(1));
+  for (const el of lanes) el.querySelector(".rows").scrollTop = keep.get(el.dataset.lane) || 0;
+  for (const el of lanes) fillRows(el);
+  document.getElementById("board").setAttribute("aria-busy", "false");
+  document.body.dataset.version = board.version;
+}
+
+// "Show All Statuses" shows the finished jobs that sink to the bottom of a mechanic's list; on
+// this page only, as the desktop's box is for its own window.
+function showAll() { return document.getElementById("show-all").checked; }
+
+// The search: every word must be found in the job's text, letter case aside; jobs that do not
+// match are left out of the lanes while the field holds text.
+function searchWords() {
+  return document.getElementById("search").value.toLowerCase().split(/\s+/).filter(Boolean);
+}
+function matches(job) {
+  const words = searchWords();
+  if (!words.length) return true;
+  const text = job.lines.join("\n").toLowerCase();
+  return words.every(w => text.includes(w));
+}
+function redraw() {
+  if (!state.board) return;
+  draw(state.board);
+  const words = searchWords();
+  const found = words.length ? state.board.lanes.reduce((n, lane) => n + lane.jobs.filter(j => (showAll() || !j.hidden) && matches(j)).length, 0) : null;
+  document.getElementById("found").textContent = found === null ? "" : found + (found === 1 ? " job" : " jobs");
+}
+
+function textOn(css) {
+  const n = parseInt(css.slice(1), 16);
+  const lum = 0.299 * (n >> 16) + 0.587 * ((n >> 8) & 255) + 0.114 * (n & 255);
+  return lum < 128 ? "#fff" : "#000";
+}
+
+function drawLane(lane) {
+  const el = document.createElement("div");
+  el.className = "lane";
+  el.dataset.lane = laneKey(lane.id);
+  if (lane.saved === false) el.classList.add("not-saved");
+  const h2 = document.createElement("h2");
+  h2.textContent = (lane.saved === false ? "\u26A0 " : "") + lane.name + " \u00B7 " + lane.count;
+  if (lane.problem) h2.title = lane.problem;
+  const rows = document.createElement("div");
+  rows.className = "rows";
+  rows.setAttribute("role", "list");
+  rows.setAttribute("aria-label", lane.name + ", " + lane.count + " jobs");
+  const spacer = document.createElement("div");
+  spacer.className = "spacer";
+  const shown = lane.jobs.filter(j => (showAll() || !j.hidden) && matches(j));
+  spacer.style.height = (shown.length * ROW_HEIGHT) + "px";
+  rows.appendChild(spacer);
+  rows.addEventListener("scroll", () => fillRows(el), { passive: true });
+  el.append(h2, rows);
+  el.laneData = lane;
+  el.shown = shown;
+  return el;
+}
+
+// Draws the rows of a lane that are in view (and a few around them), so that a lane of thousands
+// of jobs scrolls as lightly as one of ten.
+function fillRows(laneEl) {
+  // A lane scrolled out of sight sideways gets its rows when it comes into view.
+  const area = laneEl.parentElement;
+  if (area && area.id === "mechanics") {
+    const left = laneEl.offsetLeft - area.offsetLeft - area.scrollLeft;
+    if (left > area.clientWidth + 300 || left + laneEl.offsetWidth < -300) return;
+  }
+  const rows = laneEl.querySelector(".rows");
+  const spacer = rows.querySelector(".spacer");
+  const shown = laneEl.shown;
+  const first = Math.max(0, Math.floor(rows.scrollTop / ROW_HEIGHT) - 3);
+  const last = Math.min(shown.length, Math.ceil((rows.scrollTop + rows.clientHeight) / ROW_HEIGHT) + 3);
+  const have = new Map();
+  for (const el of spacer.children) have.set(Number(el.dataset.index), el);
+  for (const [index, el] of have) if (index < first || index >= last) el.remove();
+  for (let i = first; i < last; ++i) {
+    if (have.has(i) && have.get(i).dataset.job === jobKey(shown[i])) continue;
+    if (have.has(i)) have.get(i).remove();
+    spacer.appendChild(drawJob(laneEl, shown[i], i));
+  }
+}
+
+function jobKey(job) { return job.job + "/" + job.request; }
+
+function drawJob(laneEl, job, index) {
+  const el = document.createElement("pre");
+  el.className = "job";
+  el.dataset.index = index;
+  el.dataset.job = jobKey(job);
+  el.dataset.number = job.job;
+  el.tabIndex = 0;
+  el.setAttribute("role", "listitem");
+  el.style.top = (index * ROW_HEIGHT) + "px";
+  el.style.background = job.back;
+  el.style.color = job.fore;
+  el.textContent = job.lines.join("\n");
+  const grip = document.createElement("span");
+  grip.className = "grip";
+  grip.setAttribute("aria-hidden", "true");
+  el.prepend(grip);
+  el.addEventListener("pointerdown", e => pressJob(e, laneEl, job, el));
+  el.addEventListener("keydown", e => keyOnJob(e, laneEl, job));
+  return el;
+}
+
+// ---- Dragging: one code path for mouse, pen and touch ----
+
+function pressJob(e, laneEl, job, el) {
+  // The left button of a mouse; a finger or pen on the grip (elsewhere it scrolls the lane).
+  if (e.pointerType === "mouse" && e.button !== 0) return;
+  if (e.pointerType !== "mouse" && !e.target.classList.contains("grip")) return;
+  if (job.finished && laneEl.laneData.id !== "unassigned") {
+    state.drag = { click: true, job, laneEl, x: e.clientX, y: e.clientY, pointer: e.pointerId, el, started: false };
+  } else {
+    state.drag = { job, laneEl, x: e.clientX, y: e.clientY, pointer: e.pointerId, el, started: false };
+  }
+  el.setPointerCapture(e.pointerId);
+  el.addEventListener("pointermove", moveDrag);
+  el.addEventListener("pointerup", endDrag);
+  el.addEventListener("pointercancel", cancelDrag);
+  if (e.pointerType !== "mouse") e.preventDefault();
+}
+
+function moveDrag(e) {
+  const d = state.drag;
+  if (!d || e.pointerId !== d.pointer) return;
+  if (!d.started) {
+    if (Math.hypot(e.clientX - d.x, e.clientY - d.y) < DRAG_THRESHOLD || d.click) return;
+    d.started = true;
+    d.el.classList.add("dragging");
+    const ghost = d.el.cloneNode(true);
+    ghost.id = "ghost";
+    ghost.style.top = ghost.style.left = "0";
+    document.body.appendChild(ghost);
+    d.ghost = ghost;
+  }
+  d.ghost.style.transform = `translate(${e.clientX + 8}px, ${e.clientY + 8}px)`;
+  scrollNearEdges(e.clientX, e.clientY);
+  showDropPlace(e.clientX, e.clientY);
+}
+
+// A drag near the edge of the mechanics' lanes, or of a lane's rows, scrolls them: a list out of
+// sight can be reached without letting go.
+function scrollNearEdges(x, y) {
+  const EDGE = 40, STEP = 24;
+  const area = document.getElementById("mechanics");
+  const box = area.getBoundingClientRect();
+  if (y >= box.top && y <= box.bottom) {
+    if (x > box.right - EDGE) area.scrollLeft += STEP;
+    else if (x < box.left + EDGE && x >= box.left) area.scrollLeft -= STEP;
+  }
+  const place = dropPlaceAt(x, y);
+  if (!place) return;
+  if (y > place.box.bottom - EDGE) place.rows.scrollTop += STEP;
+  else if (y < place.box.top + EDGE) place.rows.scrollTop -= STEP;
+}
+
+// The lane under the pointer and the place in it: the index among the shown rows before which the
+// job would go. The unassigned jobs keep their sort order, so there the whole lane is the target.
+function dropPlaceAt(x, y) {
+  const under = document.elementsFromPoint(x, y).find(el => el.classList && el.classList.contains("lane"));
+  if (!under) return null;
+  const rows = under.querySelector(".rows");
+  const box = rows.getBoundingClientRect();
+  const index = Math.max(0, Math.min(under.shown.length, Math.round((y - box.top + rows.scrollTop) / ROW_HEIGHT)));
+  return { laneEl: under, index, box, rows };
+}
+
+function showDropPlace(x, y) {
+  for (const el of document.querySelectorAll(".drop-target")) el.classList.remove("drop-target");
+  const marker = document.getElementById("drop-marker");
+  const place = dropPlaceAt(x, y);
+  if (!place) { marker.hidden = true; return; }
+  place.laneEl.classList.add("drop-target");
+  if (place.laneEl.laneData.id === "unassigned") { marker.hidden = true; return; }
+  marker.hidden = false;
+  marker.style.left = place.box.left + "px";
+  marker.style.width = place.box.width + "px";
+  marker.style.top = (place.box.top + place.index * ROW_HEIGHT - place.rows.scrollTop - 1) + "px";
+}
+
+function finishDrag() {
+  const d = state.drag;
+  state.drag = null;
+  if (!d) return null;
+  d.el.removeEventListener("pointermove", moveDrag);
+  d.el.removeEventListener("pointerup", endDrag);
+  d.el.removeEventListener("pointercancel", cancelDrag);
+  d.el.classList.remove("dragging");
+  if (d.ghost) d.ghost.remove();
+  document.getElementById("drop-marker").hidden = true;
+  for (const el of document.querySelectorAll(".drop-target")) el.classList.remove("drop-target");
+  return d;
+}
+
+function cancelDrag() { finishDrag(); }
+
+function endDrag(e) {
+  const d = finishDrag();
+  if (!d) return;
+  if (!d.started) { showCard(d.job); return; }
+  const place = dropPlaceAt(e.clientX, e.clientY);
+  if (!place) return;
+  const to = place.laneEl.laneData;
+  const from = d.laneEl.laneData;
+  let before = null;
+  if (to.id !== "unassigned") {
+    // The job the dropped one goes in front of (the dragged job itself does not count).
+    const rest = place.laneEl.shown;
+    for (let i = place.index; i < rest.length; ++i) {
+      if (jobKey(rest[i]) !== jobKey(d.job)) { before = rest[i].job; break; }
+    }
+    // Behind the last shown job: in front of the hidden finished jobs that follow it, if any.
+    if (before === null) {
+      const hiddenAfter = to.jobs.find(j => j.hidden);
+      if (hiddenAfter) before = hiddenAfter.job;
+    }
+  }
+  if (to.id === from.id && to.id === "unassigned") return;
+  move({ job: d.job.job, request: d.job.request, from: from.id, to: to.id, before });
+}
+
+async function move(body) {
+  const res = await api("POST", "/api/move", body);
+  if (!res.ok) tell(res.data.error, true); else tell("", false);
+  await loadBoard();
+}
+
+// ---- Keys: Ctrl+Up / Ctrl+Down within a list, Delete back to the unassigned jobs, Enter the card ----
+
+function keyOnJob(e, laneEl, job) {
+  const lane = laneEl.laneData;
+  const shown = laneEl.shown;
+  const i = shown.findIndex(j => jobKey(j) === jobKey(job));
+  if (e.key === "Enter") { showCard(job); e.preventDefault(); return; }
+  if (lane.id === "unassigned" || job.finished) return;
+  if (e.key === "Delete") {
+    move({ job: job.job, request: job.request, from: lane.id, to: "unassigned", before: null });
+  } else if (e.ctrlKey && e.key === "ArrowUp" && i > 0) {
+    move({ job: job.job, request: job.request, from: lane.id, to: lane.id, before: shown[i - 1].job });
+  } else if (e.ctrlKey && e.key === "ArrowDown" && i + 1 < shown.length) {
+    move({ job: job.job, request: job.request, from: lane.id, to: lane.id, before: i + 2 < shown.length ? shown[i + 2].job : null });
+  } else {
+    return;
+  }
+  e.preventDefault();
+}
+
+// ---- The job card ----
+
+async function showCard(job) {
+  const res = await api("GET", "/api/jobs/" + job.job + (job.request ? "?request=" + job.request : ""));
+  const body = document.getElementById("card-body");
+  body.replaceChildren();
+  if (!res.ok) {
+    body.textContent = res.data.error;
+  } else {
+    const c = res.data;
+    const h = document.createElement("h2");
+    h.textContent = c.caption;
+    const table = document.createElement("table");
+    const rows = [["Bill to", c.account + "\n" + c.billtoAddress.join("\n")],
+                  ["Ship to", c.shipto ? c.shipto + "\n" + c.shiptoAddress.join("\n") : ""],
+                  ["Unit", c.unit], ["Serial numbers", [c.serial1, c.serial2].map(s => s.trim()).filter(Boolean).join(", ")],
+                  ["Meter", c.meter], ["Priority", c.priority], ["Date in", c.dateIn], ["Delivery", c.delivery],
+                  ["Purchased", c.purchase], ["Warranty", c.warranty], ["Extended warranty", c.extendedWarranty]];
+    for (const [name, value] of rows) {
+      if (!value || !String(value).trim()) continue;
+      const tr = table.insertRow();
+      const th = document.createElement("th");
+      th.textContent = name;
+      const td = tr.insertCell();
+      td.style.whiteSpace = "pre-line";
+      td.textContent = value;
+      tr.prepend(th);
+    }
+    const items = document.createElement("div");
+    items.className = "items";
+    for (const item of c.items) {
+      const div = document.createElement("div");
+      div.textContent = item.text;
+      div.style.background = item.back;
+      items.appendChild(div);
+    }
+    body.append(h, table, items);
+  }
+  document.getElementById("card").showModal();
+}
+
+// ---- Buttons, live updates ----
+
+async function undo() {
+  const res = await api("POST", "/api/undo", {});
+  tell(res.ok ? "" : res.data.error, !res.ok);
+  await loadBoard();
+}
+
+function listen() {
+  const events = new EventSource("/api/events");
+  events.addEventListener("board", e => {
+    const version = JSON.parse(e.data).version;
+    if (version !== state.version) loadBoard();
+  });
+}
+
+document.getElementById("undo").addEventListener("click", undo);
+document.getElementById("show-all").addEventListener("change", redraw);
+document.getElementById("search").addEventListener("input", redraw);
+document.getElementById("refresh").addEventListener("click", async () => {
+  const res = await api("POST", "/api/refresh", {});
+  tell(res.ok ? "" : res.data.error, !res.ok);
+  await loadBoard();
+});
+document.addEventListener("keydown", e => {
+  if ((e.ctrlKey || e.metaKey) && e.key === "z") { undo(); e.preventDefault(); }
+  if ((e.ctrlKey || e.metaKey) && e.key === "f") { document.getElementById("search").focus(); e.preventDefault(); }
+  if (e.key === "Escape" && document.activeElement === document.getElementById("search")) {
+    document.getElementById("search").value = "";
+    redraw();
+  }
+});
+const fillAll = () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); };
+window.addEventListener("resize", fillAll);
+document.getElementById("mechanics").addEventListener("scroll", fillAll, { passive: true });
+loadBoard().then(listen);
