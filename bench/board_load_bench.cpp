@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "bench/bench_host.h"
 #include "board/frm_tervalo.h"
 #include "board/job_card.h"
@@ -108,18 +109,6 @@ Company& ScatteredCompany() {
 
 using CompanyOf = Company& (*)();
 
-// A value in KiB from /proc/self/status ("VmHWM": the peak resident memory since the last
-// ResetPeakMemory).
-double MemoryKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1);
-  }
-  return 0;
-}
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // What one case costs: calls on the share by kind per iteration, and INVOL's reads.
 class CallReport {
  public:
@@ -173,7 +162,7 @@ class SimulatedShare {
 void StartUp(benchmark::State& state, CompanyOf company_of) {
   SimulatedShare share(state, company_of());
   const CallReport report;
-  ResetPeakMemory();
+  bench::ResetPeakMemory();
   int64_t rows = 0;
   for (auto _ : state) {
     frmTervalo form;
@@ -187,7 +176,7 @@ void StartUp(benchmark::State& state, CompanyOf company_of) {
   state.counters["unassigned_rows"] = static_cast<double>(rows);
   state.counters["records"] = static_cast<double>(share.company().records);
   // The companies are built in other processes, so the peak is the board's (and the program's).
-  state.counters["peak_rss_MiB"] = MemoryKiB("VmHWM:") / 1024.0;
+  state.counters["peak_rss_MiB"] = bench::MemoryKiB("VmHWM:") / 1024.0;
 }
 
 // The mechanic grid with the most rows: the list a user would print.

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/process_memory.h"
 #include "bench/bench_host.h"
 #include "environment/shared_instances.h"
 #include "server/board_service.h"
@@ -37,14 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-double MemoryKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1);
-  }
-  return 0;
-}
 
 // The large company with the server running on it, built once for every case.
 class Served {
@@ -53,7 +46,7 @@ class Served {
     share::BuildLargeCompany(base_, host_.computer_name, share::LargeCompanyOptions{});
     ::setenv("TERVALO_UNC_ROOT", (base_ / "unc").c_str(), 1);
     ::setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
-    const double before = MemoryKiB("VmRSS:");
+    const double before = bench::MemoryKiB("VmRSS:");
     service_ = std::make_unique<BoardService>(host_, "");
     std::string error;
     if (!service_->Start(error)) {
@@ -74,7 +67,7 @@ class Served {
     client_->set_keep_alive(true);
     client_->set_tcp_nodelay(true);  // as browsers do
     const json board = json::parse(client_->Get("/api/board")->body);
-    board_memory_mib_ = (MemoryKiB("VmRSS:") - before) / 1024;
+    board_memory_mib_ = (bench::MemoryKiB("VmRSS:") - before) / 1024;
     first_ = board["lanes"][1]["id"].get<int>();
     second_ = board["lanes"][2]["id"].get<int>();
     job_ = board["lanes"][1]["jobs"][0]["job"].get<int32_t>();

@@ -40,13 +40,7 @@ std::vector<int32_t> JobsOf(const GridModel& grid, int col) {
 class WorkstationsTest : public testing::BoardCompanyTest {
  public:
   void SetUp() override {
-    for (int32_t job : {1, 2, 3, 4, 5, 6, 7}) {
-      InvoiceRecord r = Job(10 + job);
-      if (job == 5 || job == 6) r.mechanic = 3;
-      records_[job] = company_.AddJob({job, {r}})[0];
-    }
-    Build();
-    company_.WriteSchedule(3, {ScheduleLine(Job(15), 5), ScheduleLine(Job(16), 6)});
+    BuildSevenJobs(records_);
     ASSERT_TRUE(mine_.Form_Load());
     ASSERT_TRUE(theirs_.Form_Load());
   }

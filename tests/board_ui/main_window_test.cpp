@@ -49,6 +49,23 @@
 namespace tervalo {
 namespace {
 
+// The title of the modal window (a print preview, a question) that `action` opens; the window is
+// closed at once. Empty when none opened.
+std::string TitleOfModalOpenedBy(const std::function<void()>& action) {
+  std::string title;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      title = modal->windowTitle().toStdString();
+      modal->close();
+    }
+  });
+  closer.start(20);
+  action();
+  return title;
+}
+
+
 namespace fs = std::filesystem;
 using share::InvoiceRecord;
 
@@ -996,17 +1013,7 @@ TEST_F(MainWindowTest, CtrlPAndTheJobMenuOpenThePrintMenuOfTheListThatHasTheKeys
     EXPECT_EQ(static_cast<PrintMenu*>(w.Menu())->PrintMechanic(), c.menu_for);
     EXPECT_EQ(w.Menu()->activeAction()->objectName(), "Print40");
     // Enter prints the 40-column sheet: its preview opens, named after the mechanic.
-    std::string title;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        title = modal->windowTitle().toStdString();
-        modal->close();
-      }
-    });
-    closer.start(20);
-    QTest::keyClick(w.Menu(), Qt::Key_Return);
-    closer.stop();
+    const std::string title = TitleOfModalOpenedBy([&] { QTest::keyClick(w.Menu(), Qt::Key_Return); });
     EXPECT_EQ(title.rfind("Work sheet MECHANIC 3 ", 0), 0u) << title;
     EXPECT_EQ(w.form().board().PG.TextMatrix(2, 0), "Job: 7");
   }
@@ -1384,17 +1391,7 @@ TEST_F(ActOnTheMatchTest, ThePrintMenuPrintsTheWholeListAndTheSelectedJobsOnlyBy
     QAction* action = menu->findChild<QAction*>(c.entry);
     ASSERT_NE(action, nullptr) << c.entry;
     EXPECT_TRUE(menu->actions().contains(action)) << c.entry;
-    std::string title;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        title = modal->windowTitle().toStdString();
-        modal->close();
-      }
-    });
-    closer.start(20);
-    action->trigger();
-    closer.stop();
+    const std::string title = TitleOfModalOpenedBy([&] { action->trigger(); });
     std::vector<int32_t> printed;
     for (int r = 0; r < board.PG.Rows(); ++r) {
       for (int col = 0; col < board.PG.Cols(); ++col) {

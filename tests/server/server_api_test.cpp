@@ -43,13 +43,7 @@ using testing::Job;
 class ServerApiTest : public testing::BoardCompanyTest {
  protected:
   void SetUp() override {
-    for (int32_t job : {1, 2, 3, 4, 5, 6, 7}) {
-      InvoiceRecord r = Job(10 + job);
-      if (job == 5 || job == 6) r.mechanic = 3;
-      records_[job] = company_.AddJob({job, {r}})[0];
-    }
-    Build();
-    company_.WriteSchedule(3, {ScheduleLine(Job(15), 5), ScheduleLine(Job(16), 6)});
+    BuildSevenJobs(records_);
   }
 
   void TearDown() override { StopServer(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ class BoardCompanyTest : public TempShareTest {
   }
 
   std::string ScheduleLine(const share::InvoiceRecord& r, int32_t job) { return company_.ScheduleLine(r, job); }
+
+  // Builds the company of two workstations' tests: jobs 1-7 (references 11-17); 1-4 and 7
+  // unassigned, 5 and 6 marked for DAVE RUIZ (3) and on his list; ANNA KOWALSKI (4) has no list.
+  // `records` gets each job's record.
+  void BuildSevenJobs(std::map<int32_t, int32_t>& records) {
+    for (int32_t job : {1, 2, 3, 4, 5, 6, 7}) {
+      share::InvoiceRecord r = Job(10 + job);
+      if (job == 5 || job == 6) r.mechanic = 3;
+      records[job] = company_.AddJob({job, {r}})[0];
+    }
+    Build();
+    company_.WriteSchedule(3, {ScheduleLine(Job(15), 5), ScheduleLine(Job(16), 6)});
+  }
 
   share::BoardFile0 file0_;
   share::CompanyBuilder company_;

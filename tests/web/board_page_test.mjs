@@ -115,6 +115,18 @@ async function pick(page, n) {
   return { job, number, lane, mechanic };
 }
 
+// Drags a job with the mouse onto the top of a lane's rows; `beforeDrop` runs just before the
+// button is released (the drop's moment).
+async function mouseDrag(page, job, lane, beforeDrop = () => {}) {
+  const from = await job.boundingBox();
+  const to = await lane.locator(".rows").boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
+  beforeDrop();
+  await page.mouse.up();
+}
+
 const laneHas = (page, mechanic, number) =>
   page.waitForFunction(([m, j]) => {
     const lane = document.querySelector(`.lane[data-lane="${m}"]`);
@@ -124,12 +136,7 @@ const laneHas = (page, mechanic, number) =>
 test("a mouse drag gives a job to a mechanic, saved in his list and the job's mark", async () => {
   const page = await openBoard();
   const { job, number, lane, mechanic } = await pick(page, 0);
-  const from = await job.boundingBox();
-  const to = await lane.locator(".rows").boundingBox();
-  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
-  await page.mouse.up();
+  await mouseDrag(page, job, lane);
   await laneHas(page, mechanic, number);
   const saved = savedBoard();
   assert.equal(saved.lists.get(mechanic)[0], number, "first on the mechanic's saved list");
@@ -162,13 +169,8 @@ test("a move in one window shows in another within moments", async () => {
   const a = await openBoard();
   const b = await openBoard();
   const { job, number, lane, mechanic } = await pick(a, 2);
-  const from = await job.boundingBox();
-  const to = await lane.locator(".rows").boundingBox();
-  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-  await a.mouse.down();
-  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
-  const dropped = Date.now();
-  await a.mouse.up();
+  let dropped = 0;
+  await mouseDrag(a, job, lane, () => { dropped = Date.now(); });
   await laneHas(b, mechanic, number);
   const seen = Date.now() - dropped;
   console.log(`# the other window showed the move ${seen} ms after the drop`);
@@ -182,13 +184,8 @@ test("a move served by one workstation shows on a page of another workstation's 
   const a = await openBoard();
   const b = await openBoard({}, other.url);
   const { job, number, lane, mechanic } = await pick(a, 3);
-  const from = await job.boundingBox();
-  const to = await lane.locator(".rows").boundingBox();
-  await a.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-  await a.mouse.down();
-  await a.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
-  const dropped = Date.now();
-  await a.mouse.up();
+  let dropped = 0;
+  await mouseDrag(a, job, lane, () => { dropped = Date.now(); });
   await laneHas(b, mechanic, number);
   console.log(`# the other workstation's page showed the move ${Date.now() - dropped} ms after the drop`);
   await a.context().close();
@@ -237,12 +234,7 @@ test("a drag from a view that is out of date is refused, named, and the saved fi
   assert.equal(given.status, 200);
   const saved = savedBoard();
 
-  const from = await job.boundingBox();
-  const to = await lane.locator(".rows").boundingBox();
-  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
-  await page.mouse.up();
+  await mouseDrag(page, job, lane);
   const bar = page.locator("#notices.error");
   await bar.waitFor({ timeout: 10000 });
   assert.match(await bar.textContent(), new RegExp(`Job ${number} is not on the unassigned jobs`));
