@@ -22,7 +22,7 @@
 
 namespace tervalo {
 
-std::string UpdateResult::Message() const {
+std::string UpdateResult::Message(std::string_view what_next) const {
   constexpr size_t kMaxLines = 12;
   std::string text = "Not everything could be saved:\n";
   for (size_t i = 0; i < failures.size() && i < kMaxLines; ++i) {
@@ -30,7 +30,7 @@ std::string UpdateResult::Message() const {
     text += "\n" + (f.mechanic.empty() ? std::string() : f.mechanic + ": ") + f.reason;
   }
   if (failures.size() > kMaxLines) text += "\n... and " + std::to_string(failures.size() - kMaxLines) + " more";
-  return text + "\n\nThe jobs are still on the board here; try Update again.";
+  return text + "\n\n" + std::string(what_next);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board_state.h"
@@ -39,8 +40,9 @@ struct UpdateResult {
   // Jobs of lists another workstation saved that are gone here, left out of the grids.
   std::vector<DroppedRow> dropped;
   bool Saved() const { return failures.empty(); }
-  // The message that tells the user what was not saved.
-  std::string Message() const;
+  // The message that tells the user what was not saved, and what to do: by default Update again;
+  // `what_next` says it where another choice is offered (the question at closing).
+  std::string Message(std::string_view what_next = "The jobs are still on the board here; try Update again.") const;
 };
 
 // Update: replaces each mechanic's schedule file (a grid without rows leaves no file), then

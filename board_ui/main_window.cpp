@@ -446,7 +446,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       }
     });
     if (result.Saved()) break;
-    QMessageBox box(QMessageBox::Warning, "Tervalo", QString::fromLatin1(result.Message().c_str()), QMessageBox::NoButton,
+    // The box's own buttons are the choice here, not another Update.
+    const std::string text = result.Message(
+        "The jobs are still on the board here: Try Again saves once more; Close Without Saving closes "
+        "and loses the moves not saved.");
+    QMessageBox box(QMessageBox::Warning, "Tervalo", QString::fromLatin1(text.c_str()), QMessageBox::NoButton,
                     this);
     box.setObjectName("CloseNotSaved");
     QPushButton* again = box.addButton(tr("Try Again"), QMessageBox::AcceptRole);

@@ -493,11 +493,13 @@ class CloseAnswers : public QObject {
     timer_.start();
   }
   int asked() const { return asked_; }
+  const QString& text() const { return text_; }  // the question's text, as last asked
 
  private:
   void Answer() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || box->objectName() != "CloseNotSaved" || asked_ >= static_cast<int>(answers_.size())) return;
+    text_ = box->text();
     const auto& [caption, before] = answers_[static_cast<size_t>(asked_++)];
     if (before) before();
     for (QAbstractButton* button : box->buttons()) {
@@ -508,6 +510,7 @@ class CloseAnswers : public QObject {
   std::vector<std::pair<QString, std::function<void()>>> answers_;
   QTimer timer_;
   int asked_ = 0;
+  QString text_;
 };
 
 TEST_F(MainWindowTest, TheStatusLineSaysWhenUpdateSavedAndWhatItCouldNotSave) {
@@ -616,6 +619,10 @@ TEST_F(MainWindowTest, AFailedSaveAtClosingOffersTryAgainOrCloseWithoutSaving) {
   CloseAnswers answers({{"Try Again", nullptr}, {"Try Again", [&] { fs::remove(blocked); }}});
   w.close();
   EXPECT_EQ(answers.asked(), 2);
+  // The question names its own buttons, not an Update the closing window no longer offers.
+  EXPECT_TRUE(answers.text().contains("SCHEDULE.4")) << answers.text().toStdString();
+  EXPECT_TRUE(answers.text().contains("Try Again saves once more")) << answers.text().toStdString();
+  EXPECT_FALSE(answers.text().contains("Update")) << answers.text().toStdString();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(fs::is_regular_file(blocked)) << "saved at the second try";
   EXPECT_EQ(InvoiceByte(records.back(), invol::kMechanic), 4);
