@@ -725,13 +725,11 @@ void MainWindow::BoardChanged() {
 
 void MainWindow::Refresh() {
   // The tips read the jobs again after a Refresh: what another workstation changed shows.
-  if (busy_ > 0) {
-    AfterTheWork([this] { Refresh(); });
-    return;
-  }
-  details_.clear();
-  search_extra_.clear();
-  RunAction([this] { form_.btnRefresh_Click(); });
+  RunAction([this] {
+    details_.clear();
+    search_extra_.clear();
+    form_.btnRefresh_Click();
+  });
 }
 
 void MainWindow::UpdateUndoActions() {
@@ -1118,9 +1116,7 @@ void MainWindow::GoToMatch(int index) {
   {
     // The match is the one selection on the board: Delete, Enter, the menu and the moves take it.
     const QScopedValueRollback selecting(selecting_match_, true);
-    for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
-      if (grid != hit.grid && JobGrid(grid)->grid().SelectedRows() > 0) JobGrid(grid)->grid().ClearSelection();
-    }
+    ClearSelectionsBut(hit.grid);
     view->grid().Select(hit.row, 0);
   }
   view->ShowRow(hit.row);
@@ -1162,6 +1158,12 @@ void MainWindow::ClearSearch() {
   }
 }
 
+void MainWindow::ClearSelectionsBut(int grid) {
+  for (int other = kUnassigned; other < MechanicGridCount(); ++other) {
+    if (other != grid && JobGrid(other)->grid().SelectedRows() > 0) JobGrid(other)->grid().ClearSelection();
+  }
+}
+
 void MainWindow::OnGridSelection(int grid) {
   if (selecting_match_ || busy_ > 0 || search_result_.matched.empty()) return;
   const GridModel& model = JobGrid(grid)->grid();
@@ -1174,9 +1176,7 @@ void MainWindow::OnGridSelection(int grid) {
   current_job_ = current_hit_ >= 0 ? HitJob(search_result_.hits[static_cast<size_t>(current_hit_)]) : 0;
   {
     const QScopedValueRollback selecting(selecting_match_, true);
-    for (int other = kUnassigned; other < MechanicGridCount(); ++other) {
-      if (other != grid && JobGrid(other)->grid().SelectedRows() > 0) JobGrid(other)->grid().ClearSelection();
-    }
+    ClearSelectionsBut(grid);
   }
   MarkGrids();
   ShowSearchCount();

@@ -222,6 +222,8 @@ class MainWindow : public QWidget {
   // The user changed a grid's selection while a search runs: the current match follows it (none
   // when the selected row is no match), and the other grids' selections go.
   void OnGridSelection(int grid);
+  // One selection on the board: every grid but `grid` loses its selection.
+  void ClearSelectionsBut(int grid);
   // The strip's offer to show a finished job that the number typed names and that is hidden.
   void CreateHiddenJobOffer();
   void ShowHiddenJob();
