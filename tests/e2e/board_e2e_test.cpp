@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -85,6 +86,11 @@ std::string HostName() {
   return name;
 }
 
+// The board program could not reach the test's X server: the test's own tool failed, not the board.
+struct DisplayUnreachable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // One board program and its window. Several may run on one display: each finds its own window
 // by its process, and `left` places it that many pixels from the screen's left edge.
 class BoardWindow {
@@ -105,7 +111,12 @@ class BoardWindow {
           return true;
         },
         60s);
-    if (!shown || window_.empty()) throw std::runtime_error("the board did not open: " + Log());
+    if (!shown || window_.empty()) {
+      const std::string log = Log();
+      if (log.find("could not connect to display") != std::string::npos)
+        throw DisplayUnreachable("the board could not reach the X server (" + x.Describe() + "): " + log);
+      throw std::runtime_error("the board did not open: " + log);
+    }
     if (left > 0) Xdo({"windowmove", "--sync", window_, std::to_string(left), "0"});
     std::istringstream geometry(Xdo({"getwindowgeometry", "--shell", window_}));
     for (std::string line; std::getline(geometry, line);) {
@@ -270,7 +281,15 @@ class BoardE2eTest : public testing::BoardCompanyTest {
     const std::string request = "\tReq 1" + std::string(25, ' ');
     company_.WriteSchedule(3, {ScheduleLine(Job(16, 'O', 2), 6) + request, ScheduleLine(Job(17, 'O', 2), 7) + request,
                                ScheduleLine(Job(18, 'C', 2), 8) + request});
-    StartBoards();
+    try {
+      StartBoards();
+    } catch (const DisplayUnreachable& e) {
+      // Once more on a new X server; what went wrong stays in the test's output.
+      std::cerr << e.what() << "\nStarting the X server and the boards again.\n";
+      board_.reset();
+      x_.reset();
+      StartBoards();
+    }
   }
   virtual void StartBoards() {
     x_ = std::make_unique<XServer>();

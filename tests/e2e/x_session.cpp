@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -141,17 +143,24 @@ XServer::XServer(int width, int height) {
 void XServer::Start(int width, int height) {
   Pipe display;
   FileActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+  char log[] = "/tmp/tervalo-xvfb-XXXXXX";
+  const int log_fd = ::mkstemp(log);
+  if (log_fd < 0) throw std::runtime_error(std::string("cannot make the X server's log: ") + std::strerror(errno));
+  ::close(log_fd);
+  log_ = log;
+  posix_spawn_file_actions_addopen(actions.get(), 2, log, O_WRONLY | O_TRUNC, 0);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // Xvfb picks a free display and writes its number to the descriptor given (the pipe's writing
-  // end, which the child inherits).
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display.write_end()), "-screen", "0", screen, "-nolisten", "tcp"},
+  // end, which the child inherits). -noreset: the server does not start over each time its last
+  // client leaves (the readiness check below, xdotool), which a program connecting just then meets.
+  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(display.write_end()), "-screen", "0", screen, "-nolisten", "tcp",
+                "-noreset"},
                Environment({}), actions);
+  ended_ = false;
   display.CloseWriteEnd();
   const std::string number = display.Read('\n');
   if (number.empty()) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    Stop();
     throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
   }
   display_ = ":" + number;
@@ -165,15 +174,34 @@ void XServer::Start(int width, int height) {
       },
       std::chrono::seconds(10));
   if (!answers) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    Stop();
     throw std::runtime_error("Xvfb named display " + display_ + " but does not answer on it");
   }
 }
 
-XServer::~XServer() {
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+void XServer::Stop() {
+  if (!ended_) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, &status_, 0);
+    ended_ = true;
+  }
+  ::unlink(log_.c_str());
+}
+
+XServer::~XServer() { Stop(); }
+
+std::string XServer::Describe() const {
+  if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  std::string said;
+  if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
+    char buffer[4096];
+    said.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  }
+  const std::string state = !ended_                ? "runs"
+                            : WIFSIGNALED(status_) ? "was ended by signal " + std::to_string(WTERMSIG(status_))
+                                                   : "ended with status " + std::to_string(WEXITSTATUS(status_));
+  return "Xvfb on " + display_ + " " + state + "; it wrote: " + (said.empty() ? "nothing" : said);
 }
 
 std::string Xdo(const std::string& display, const std::vector<std::string>& args) {

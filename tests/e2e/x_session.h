@@ -41,12 +41,19 @@ class XServer {
   XServer(int width = 1600, int height = 1000);
   ~XServer();
   const std::string& display() const { return display_; }
+  // Whether the server still runs, and what it wrote: for a test's message when a program could
+  // not reach the display.
+  std::string Describe() const;
 
  private:
   void Start(int width, int height);
+  void Stop();
 
   std::string display_;
+  std::string log_;  // the server's own messages
   pid_t pid_ = -1;
+  mutable bool ended_ = false;
+  mutable int status_ = 0;
 };
 
 // Runs xdotool on a display; its standard output, without the last line feed. Throws when it
