@@ -5,10 +5,12 @@
 #include <set>
 
 #include "base/engine_error.h"
+#include "engine/business_basic.h"
 #include "board/job_card.h"
 #include "board/job_search.h"
 #include "board/job_text.h"
 #include "board/list_watch.h"
+#include "board/print_list.h"
 #include "environment/shared_instances.h"
 #include "host/host.h"
 
@@ -504,6 +506,14 @@ ServiceAnswer BoardService::ApplyMove(const MoveRequest& request, std::optional<
     body["messages"] = std::move(told);
   }
   return {200, std::move(body)};
+}
+
+std::optional<std::string> BoardService::SheetName(int mechanic_number) {
+  std::lock_guard lock(mutex_);
+  const BoardState& board = form_.board();
+  const int grid = board.mechanics.IndexOf(mechanic_number);
+  if (grid < 0) return std::nullopt;
+  return WorkSheetName(board.mechanics.MechanicName[static_cast<size_t>(grid)], form_.Engine().Now().day);
 }
 
 ServiceAnswer BoardService::Card(int32_t job, int32_t request) {

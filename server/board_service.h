@@ -85,6 +85,9 @@ class BoardService {
   ServiceAnswer Undo(const std::string& user);
   // The job card of a job on the board.
   ServiceAnswer Card(int32_t job, int32_t request);
+  // The document name of the work sheet of the mechanic with this number, as the desktop names
+  // it for today ("Work sheet DAVE RUIZ 2026-12-11"); nothing when the board has no such mechanic.
+  std::optional<std::string> SheetName(int mechanic_number);
   // Saves (nothing is unsaved but after a failed save) and reads the board again.
   ServiceAnswer Refresh();
 

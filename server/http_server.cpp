@@ -179,6 +179,24 @@ void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFig
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// A Content-Disposition for a document shown in the browser and saved under `name` (record text,
+// one byte a character, without the characters file names refuse): an ASCII name for every
+// browser, and the name itself in UTF-8 for those that read it.
+std::string InlineFileName(const std::string& name) {
+  std::string ascii;
+  std::string encoded;
+  for (const unsigned char c : name) ascii += c < 0x80 ? static_cast<char>(c) : '_';
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : Latin1ToUtf8(name)) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return "inline; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
+}
+
 }  // namespace
 
 std::optional<std::string> RefuseAddress(const std::string& address) {
@@ -207,7 +225,10 @@ bool LoopbackHost(const std::string& host_header, int port) {
 }
 
 BoardServer::BoardServer(BoardService& service, ServerOptions options)
-    : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : service_(service),
+      options_(std::move(options)),
+      sheets_(options_.sheets),
+      http_(std::make_unique<httplib::Server>()) {
   const size_t threads = static_cast<size_t>(std::max(options_.workers, 1) + std::max(options_.event_streams, 0));
   const size_t queued = static_cast<size_t>(std::max(options_.queued, 1));
   http_->new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
@@ -380,6 +401,20 @@ void BoardServer::Routes() {
       request = std::stoi(text);
     }
     Send(res, service_.Card(job, request));
+  });
+
+  // A mechanic's work sheet as PDF, named as the desktop names it; shown in the browser's own
+  // viewer, from which it prints or saves.
+  http.Get(R"(/api/sheets/(\d{1,3}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int mechanic = std::stoi(req.matches[1].str());
+    const std::string columns = req.has_param("columns") ? req.get_param_value("columns") : "80";
+    if (columns != "40" && columns != "80") return SendError(res, 400, "\"columns\" must be 40 or 80.");
+    const std::optional<std::string> name = service_.SheetName(mechanic);
+    if (!name) return SendError(res, 404, "There is no mechanic " + std::to_string(mechanic) + " on the board.");
+    MadeSheet sheet = sheets_.Make(mechanic, std::stoi(columns));
+    if (sheet.status != 200) return SendError(res, sheet.status, sheet.error);
+    res.set_header("Content-Disposition", InlineFileName(*name + ".pdf"));
+    res.set_content(std::move(sheet.pdf), "application/pdf");
   });
 
   // The event stream: "board" with the board's version whenever it changes, a comment now and

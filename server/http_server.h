@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "server/board_service.h"
+#include "server/work_sheet_pdf.h"
 
 namespace httplib {
 class Server;
@@ -35,6 +36,7 @@ struct ServerOptions {
   std::chrono::milliseconds check_period{1000};  // how often other workstations' saves are looked for
   std::chrono::milliseconds keepalive{15000};    // a comment on idle event streams, to find closed pages
   std::chrono::seconds read_timeout{5};
+  SheetProgram sheets;  // how mechanics' work sheets are made as PDF
 };
 
 // Why the server may not listen on an address, or nothing when it may. Until accounts exist
@@ -67,6 +69,7 @@ class BoardServer {
 
   BoardService& service_;
   ServerOptions options_;
+  WorkSheetMaker sheets_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
   std::atomic<int> streams_{0};

@@ -37,6 +37,14 @@ std::string InstalledWebRoot() {
   return (program.parent_path().parent_path() / "share" / "tervalo" / "web").string();
 }
 
+// The desktop board program installed beside the server, which makes the work sheets.
+std::string InstalledBoardProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "/usr/bin/tervalo";
+  return (program.parent_path() / "tervalo").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +68,8 @@ int main(int argc, char** argv) {
   // The host layer finds the share through TERVALO_UNC_ROOT, as the desktop board does.
   if (!command_line.unc_root.empty()) setenv("TERVALO_UNC_ROOT", command_line.unc_root.c_str(), 1);
   if (options.web_root.empty()) options.web_root = InstalledWebRoot();
+  if (options.sheets.program.empty()) options.sheets.program = InstalledBoardProgram();
+  options.sheets.ini = command_line.ini;
   if (auto refused = tervalo::RefuseAddress(options.address)) {
     std::cerr << "tervalo-server: " << *refused << "\n";
     return 1;

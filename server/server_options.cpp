@@ -40,6 +40,8 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
   } else if (key == "workers") {
     if (!Number(value, 1, 256, n)) return error = "workers must be a number from 1 to 256", false;
     c.options.workers = static_cast<int>(n);
+  } else if (key == "sheet-program") {
+    c.options.sheets.program = value;
   } else if (key == "check-ms") {
     if (!Number(value, 100, 600000, n)) return error = "check-ms must be a number from 100 to 600000", false;
     c.options.check_period = std::chrono::milliseconds(n);
@@ -51,7 +53,7 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
 }
 
 bool IsSetting(const std::string& key) {
-  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms"}) {
+  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms", "sheet-program"}) {
     if (key == known) return true;
   }
   return false;
@@ -138,6 +140,8 @@ std::string ServerUsage() {
          "  --event-streams N    pages that may be open at once (default 100)\n"
          "  --workers N          threads for requests besides the pages' streams (default 16)\n"
          "  --check-ms N         how often to look for other workstations' saves (default 1000)\n"
+         "  --sheet-program FILE the desktop board program that makes work sheets as PDF (default:\n"
+         "                       tervalo beside tervalo-server)\n"
          "  --help               show this help\n"
          "  --version            show the version\n"
          "\n"

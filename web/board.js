@@ -126,6 +126,10 @@ function drawLane(lane) {
   const h2 = document.createElement("h2");
   h2.textContent = (lane.saved === false ? "\u26A0 " : "") + lane.name + " \u00B7 " + lane.count;
   if (lane.problem) h2.title = lane.problem;
+  const head = document.createElement("div");
+  head.className = "lane-head";
+  head.append(h2);
+  if (lane.id !== "unassigned") head.append(sheetLink(lane));
   const rows = document.createElement("div");
   rows.className = "rows";
   rows.setAttribute("role", "list");
@@ -136,10 +140,23 @@ function drawLane(lane) {
   spacer.style.height = (shown.length * ROW_HEIGHT) + "px";
   rows.appendChild(spacer);
   rows.addEventListener("scroll", () => fillRows(el), { passive: true });
-  el.append(h2, rows);
+  el.append(head, rows);
   el.laneData = lane;
   el.shown = shown;
   return el;
+}
+
+// The mechanic's work sheet as the desktop prints it (80 columns), a PDF the browser shows in a
+// tab of its own, from which it prints.
+function sheetLink(lane) {
+  const a = document.createElement("a");
+  a.className = "sheet";
+  a.href = "/api/sheets/" + encodeURIComponent(lane.id) + "?columns=80";
+  a.target = "_blank";
+  a.rel = "noopener";
+  a.textContent = "Sheet";
+  a.title = "Work sheet of " + lane.name + " (PDF)";
+  return a;
 }
 
 // Draws the rows of a lane that are in view (and a few around them), so that a lane of thousands

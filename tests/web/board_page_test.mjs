@@ -4,7 +4,7 @@
 //
 // Run by ctest (label "web") with the programs and the browser named in the environment:
 // TERVALO_SERVER_PROGRAM, TERVALO_SHARE_PROGRAM, TERVALO_INSPECT_PROGRAM, TERVALO_WEB_ROOT,
-// TERVALO_CHROMIUM. It fails, never skips, when one of them is missing.
+// TERVALO_CHROMIUM, TERVALO_BOARD_PROGRAM (the desktop board, which makes the work sheets). It fails, never skips, when one of them is missing.
 
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -24,6 +24,7 @@ const SHARE = need("TERVALO_SHARE_PROGRAM");
 const INSPECT = need("TERVALO_INSPECT_PROGRAM");
 const WEB_ROOT = need("TERVALO_WEB_ROOT");
 const CHROMIUM = need("TERVALO_CHROMIUM");
+const BOARD = need("TERVALO_BOARD_PROGRAM");
 
 const SMB_MOUNT = process.env.TERVALO_TEST_SMB_MOUNT;
 let dir, env, secondEnv, server, url, browser;
@@ -59,7 +60,7 @@ function scheduleFile(mechanic) {
 
 // A server on the company, as one workstation of the shop; resolves when it serves.
 async function startServer(serverEnv = env) {
-  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200"], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
+  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200", "--sheet-program", BOARD], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
   servers.push(proc);
   const address = await new Promise((resolve, reject) => {
     let text = "";
@@ -142,6 +143,23 @@ test("a mouse drag gives a job to a mechanic, saved in his list and the job's ma
   assert.equal(saved.lists.get(mechanic)[0], number, "first on the mechanic's saved list");
   assert.ok(!saved.unassigned.includes(number), "no longer unassigned in the invoice file");
   assert.match(readFileSync(scheduleFile(mechanic), "latin1"), new RegExp(`Job: +${number}\\t`));
+  await page.context().close();
+});
+
+test("a lane's Sheet link brings the mechanic's work sheet as a PDF, with the job just given him", async () => {
+  const page = await openBoard();
+  const { job, number, lane, mechanic } = await pick(page, 1);
+  await mouseDrag(page, job, lane);
+  await laneHas(page, mechanic, number);
+  const sheet = page.context().waitForEvent("response", r => r.url().includes(`/api/sheets/${mechanic}?`), { timeout: 120000 });
+  await lane.locator("a.sheet").click();
+  const res = await sheet;
+  assert.equal(res.status(), 200);
+  assert.equal(res.headers()["content-type"], "application/pdf");
+  // The browser shows the document in its own viewer; the same address asked again gives its bytes.
+  const pdf = await page.request.get(res.url());
+  const text = execFileSync("pdftotext", ["-layout", "-", "-"], { input: await pdf.body(), encoding: "latin1" });
+  assert.match(text, new RegExp(`Job: ${number}\\b`), text);
   await page.context().close();
 });
 
