@@ -526,9 +526,9 @@ void MainWindow::WithTheShare(const std::function<void()>& work) {
   }
   if (busy_ > 0) return;
   if (std::exchange(waited_, false)) {
-    // The keys and clicks held back while the share was silent are queued inside the window
-    // system's connection, where nothing tells the event loop of them: without a wake-up they
-    // would wait for the next event from the X server, a minute or more later.
+    // The keys and clicks held back while the share was silent stay queued inside the window
+    // system's connection; a wake-up makes the event loop look there at once rather than only
+    // when the X server next sends something.
     QCoreApplication::eventDispatcher()->wakeUp();
   }
   // What came during the work runs after it, before a close asked for meanwhile.

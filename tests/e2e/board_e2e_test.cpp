@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,16 @@ class BoardWindow {
   // Dismiss button is at its right end.
   bool NoticeBarShown() const { return e2e::PixelAt(display_, ChangeBar().x, ChangeBar().y) == kNoticeBarColor; }
   Point NoticeBarDismiss() const { return At(width_ - 8 - 20, 8); }
+  // How many windows of this board are shown: the main window, and one more while a menu or a
+  // dialog is open.
+  int ShownWindows() const {
+    try {
+      const std::string ids = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(process_.pid()), "--name", ".*"});
+      return static_cast<int>(std::count(ids.begin(), ids.end(), '\n')) + (ids.empty() ? 0 : 1);
+    } catch (const std::exception&) {
+      return 0;  // xdotool finds none
+    }
+  }
   // Whether the window that takes the keys now is one of this board's whose title matches.
   bool HasKeys(const std::string& name_pattern) const {
     try {
@@ -491,6 +502,28 @@ TEST_F(BoardE2eTest, PrintingMovingAndSortingWorkFromTheKeyboard) {
   b.Key("Return");
   EXPECT_EQ(b.process().Wait(30s), 0) << b.Log();
   EXPECT_EQ(FileBytes("FILE0").substr(499 * 512 + 24, 4), "JRPD");
+}
+
+// A right-click during Update's work on the share, and just after it, opens the job menu as soon as
+// the work ends: input that came while the window waited is not left waiting for another event.
+TEST_F(BoardE2eTest, TheJobMenuOpensAtOnceWhenRightClickedDuringOrJustAfterUpdate) {
+  BoardWindow& b = *board_;
+  ASSERT_EQ(b.ShownWindows(), 1);
+  const Point job = b.MechanicRow(0, 0);
+  size_t saved = Saved(3).size();
+  for (const auto delay : {0ms, 50ms, 200ms, 600ms}) {
+    SCOPED_TRACE(std::to_string(delay.count()) + " ms after Update");
+    b.Click(b.UnassignedRow(0));
+    b.RightDrag(b.UnassignedRow(0), b.MechanicRow(0, 0));  // a move, so that Update writes
+    b.Key("alt+u");
+    std::this_thread::sleep_for(delay);
+    b.RightClick(job);
+    EXPECT_TRUE(WaitUntil([&] { return b.ShownWindows() == 2; }, 5s)) << b.Log();
+    b.Key("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return b.ShownWindows() == 1; }, 5s)) << b.Log();
+    ++saved;
+    EXPECT_TRUE(WaitUntil([&] { return Saved(3).size() == saved; })) << ::testing::PrintToString(Saved(3)) << b.Log();
+  }
 }
 
 TEST_F(BoardE2eTest, RightDraggingASortFieldMovesTheFieldUnderThePointer) {
