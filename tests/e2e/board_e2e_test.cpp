@@ -692,6 +692,73 @@ TEST_F(TwoWorkstationsE2eTest, OneJobGivenToTwoMechanicsOnTwoBoardsEndsOnOneList
 }
 
 // Today as work sheets are named: 2026-12-10.
+// A desktop board and the browser board's server on one company, as two workstations of a shop:
+// the server runs beside the window, and the page is driven in headless chromium by
+// tests/web/page_action.mjs.
+class DesktopAndBrowserE2eTest : public BoardE2eTest {
+ protected:
+  void StartBoards() override {
+    x_ = std::make_unique<XServer>();
+    board_ = std::make_unique<BoardWindow>(*x_, base_, std::vector<std::string>{"--poll", "1"});
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{TERVALO_SERVER_PROGRAM, "--port", "0", "--web", TERVALO_WEB_ROOT, "--check-ms", "200"},
+        std::map<std::string, std::string>{}, (base_ / "server.log").string());
+    const std::regex address(R"(http://127\.0\.0\.1:\d+/)");
+    std::smatch found;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string said = Text(base_ / "server.log");
+      if (!std::regex_search(said, found, address)) return false;
+      url_ = found.str();
+      return true;
+    }, 60s)) << Text(base_ / "server.log");
+  }
+  void TearDown() override {
+    server_.reset();
+    BoardE2eTest::TearDown();
+  }
+
+  // page_action.mjs doing `args` on the page; what it says goes to `log_name` in the test's folder.
+  std::unique_ptr<ChildProcess> OnThePage(const std::vector<std::string>& args, const std::string& log_name) {
+    std::vector<std::string> argv{TERVALO_NODE, TERVALO_PAGE_ACTION, url_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // The browser's profile on the local disk: chromium's profile lock cannot live on the share.
+    return std::make_unique<ChildProcess>(
+        argv, std::map<std::string, std::string>{{"TERVALO_CHROMIUM", TERVALO_CHROMIUM}, {"TMPDIR", "/tmp"}},
+        (base_ / log_name).string());
+  }
+  static std::string Text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::unique_ptr<ChildProcess> server_;
+  std::string url_;
+};
+
+TEST_F(DesktopAndBrowserE2eTest, EachSeesTheMovesTheOtherSaved) {
+  BoardWindow& b = *board_;
+  // A drag in the browser gives job 1 to ANNA KOWALSKI, saved by the server at once; the desktop
+  // board's bar tells of the change, and its Refresh shows the job on her list.
+  const auto drag = OnThePage({"drag", "1", "4"}, "drag.log");
+  ASSERT_EQ(drag->Wait(120s), 0) << Text(base_ / "drag.log") << Text(base_ / "server.log");
+  EXPECT_EQ(Saved(4), std::vector<int32_t>{1});
+  EXPECT_TRUE(WaitUntil([&] { return b.ChangeBarShown(); }, 5s)) << b.Log();
+  b.Click(b.UnassignedRow(0));
+  b.Key("alt+r");
+  EXPECT_TRUE(WaitUntil([&] { return b.MechanicRowColor(1, 0) != 0xFFFFFFu; })) << b.Log();
+
+  // The desktop gives job 2 (now first of the unassigned jobs) to DAVE RUIZ and saves; a page
+  // opened before shows it there without being reloaded.
+  const auto wait = OnThePage({"wait", "2", "3", "10000"}, "wait.log");
+  ASSERT_TRUE(WaitUntil([&] { return Text(base_ / "wait.log").find("page ready") != std::string::npos; }, 120s))
+      << Text(base_ / "wait.log");
+  b.Click(b.UnassignedRow(0));
+  b.RightDrag(b.UnassignedRow(0), b.MechanicRow(0, 0));
+  UpdateAndExpect({2, 6, 7, 8}, {1});
+  EXPECT_EQ(wait->Wait(30s), 0) << Text(base_ / "wait.log") << Text(base_ / "server.log");
+  std::cout << Text(base_ / "wait.log");
+}
+
 std::string TodayIso() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

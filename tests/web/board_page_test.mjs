@@ -13,6 +13,7 @@ import { mkdtempSync, rmSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
+import { openPage, pick, mouseDrag, laneHas } from "./page_driver.mjs";
 
 const need = name => {
   const value = process.env[name];
@@ -99,40 +100,7 @@ after(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-async function openBoard(options = {}, address = url) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
-  const page = await context.newPage();
-  await page.goto(address);
-  await page.waitForSelector('.lane[data-lane="unassigned"] .job');
-  return page;
-}
-
-// The first job of the unassigned lane and the rows of the n-th mechanic's lane.
-async function pick(page, n) {
-  const job = page.locator('.lane[data-lane="unassigned"] .job').first();
-  const number = Number(await job.getAttribute("data-number"));
-  const lane = page.locator("#mechanics .lane").nth(n);
-  const mechanic = await lane.getAttribute("data-lane");
-  return { job, number, lane, mechanic };
-}
-
-// Drags a job with the mouse onto the top of a lane's rows; `beforeDrop` runs just before the
-// button is released (the drop's moment).
-async function mouseDrag(page, job, lane, beforeDrop = () => {}) {
-  const from = await job.boundingBox();
-  const to = await lane.locator(".rows").boundingBox();
-  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(to.x + to.width / 2, to.y + 5, { steps: 12 });
-  beforeDrop();
-  await page.mouse.up();
-}
-
-const laneHas = (page, mechanic, number) =>
-  page.waitForFunction(([m, j]) => {
-    const lane = document.querySelector(`.lane[data-lane="${m}"]`);
-    return lane && lane.laneData.jobs.some(job => job.job === j);
-  }, [mechanic, number], { timeout: 10000 });
+const openBoard = (options = {}, address = url) => openPage(browser, address, options);
 
 test("a mouse drag gives a job to a mechanic, saved in his list and the job's mark", async () => {
   const page = await openBoard();
