@@ -13,6 +13,8 @@ const state = {
   user: pageId(),
   drag: null,
   loading: null,
+  dismissed: null,   // the notices the user dismissed
+  focusAfter: null,  // the job the keys moved: { lane, job }
 };
 
 // Each tab names itself to the server, which keeps the undo steps of each name.
@@ -37,11 +39,20 @@ async function api(method, path, body) {
   return { ok: res.ok, status: res.status, data };
 }
 
+// The bar above the board: an error of the last request, or the notices of the board. Notices
+// dismissed stay hidden until they change; an error shows until the next request.
 function tell(text, error) {
   const bar = document.getElementById("notices");
-  bar.textContent = text || "";
-  bar.hidden = !text;
+  document.getElementById("notices-text").textContent = text || "";
+  bar.hidden = !text || (!error && text === state.dismissed);
   bar.classList.toggle("error", !!error);
+}
+
+function dismissNotices() {
+  const bar = document.getElementById("notices");
+  if (!bar.classList.contains("error")) state.dismissed = document.getElementById("notices-text").textContent;
+  bar.hidden = true;
+  bar.classList.remove("error");
 }
 
 async function loadBoard() {
@@ -61,6 +72,7 @@ async function loadBoard() {
 function laneKey(id) { return String(id); }
 
 function draw(board) {
+  const had = focusedJob();
   state.board = board;
   state.version = board.version;
   document.getElementById("caption").textContent = board.caption;
@@ -85,8 +97,42 @@ function draw(board) {
   mechanics.replaceChildren(...lanes.slice(1));
   for (const el of lanes) el.querySelector(".rows").scrollTop = keep.get(el.dataset.lane) || 0;
   for (const el of lanes) fillRows(el);
+  restoreFocus(had);
   document.getElementById("board").setAttribute("aria-busy", "false");
   document.body.dataset.version = board.version;
+}
+
+// The job that has the keys, to give them back once the lanes are drawn again.
+function focusedJob() {
+  const el = document.activeElement;
+  if (!el || !el.classList.contains("job")) return null;
+  return { lane: el.closest(".lane").dataset.lane, job: el.dataset.job };
+}
+
+// Gives the keys to a job, brought into view in its list; false when the list does not show it.
+function focusJob(want) {
+  const laneEl = want && document.querySelector(`.lane[data-lane="${want.lane}"]`);
+  const index = laneEl ? laneEl.shown.findIndex(j => jobKey(j) === want.job) : -1;
+  if (index < 0) return false;
+  const rows = laneEl.querySelector(".rows");
+  const top = index * ROW_HEIGHT;
+  if (top < rows.scrollTop || top + ROW_HEIGHT > rows.scrollTop + rows.clientHeight) {
+    rows.scrollTop = Math.max(0, top - ROW_HEIGHT);
+  }
+  fillRows(laneEl);
+  const el = laneEl.querySelector(`.job[data-job="${want.job}"]`);
+  if (el) el.focus({ preventScroll: true });
+  return !!el;
+}
+
+// After the lanes are drawn again the keys stay where they were; after a move by keys they go
+// with the moved job to its new list, once the board shows it there.
+function restoreFocus(had) {
+  if (state.focusAfter && focusJob(state.focusAfter)) {
+    state.focusAfter = null;
+    return;
+  }
+  focusJob(had);
 }
 
 // "Show All Statuses" shows the finished jobs that sink to the bottom of a mechanic's list; on
@@ -329,13 +375,15 @@ async function move(body) {
   await loadBoard();
 }
 
-// ---- Keys: Ctrl+Up / Ctrl+Down within a list, Delete back to the unassigned jobs, Enter the card ----
+// ---- Keys: Ctrl+Up / Ctrl+Down within a list, Ctrl+Left / Ctrl+Right to the list beside, Delete
+// back to the unassigned jobs, Enter the card ----
 
 function keyOnJob(e, laneEl, job) {
   const lane = laneEl.laneData;
   const shown = laneEl.shown;
   const i = shown.findIndex(j => jobKey(j) === jobKey(job));
   if (e.key === "Enter") { showCard(job); e.preventDefault(); return; }
+  if (keyToNeighbour(e, lane, job)) { e.preventDefault(); return; }
   if (lane.id === "unassigned" || job.finished) return;
   if (e.key === "Delete") {
     move({ job: job.job, request: job.request, from: lane.id, to: "unassigned", before: null });
@@ -347,6 +395,19 @@ function keyOnJob(e, laneEl, job) {
     return;
   }
   e.preventDefault();
+}
+
+// Ctrl+Right / Ctrl+Left: the job to the end of the next or previous list (from the unassigned
+// jobs to the first mechanic); the keys then stay on it in its new list.
+function keyToNeighbour(e, lane, job) {
+  const step = e.key === "ArrowRight" ? 1 : e.key === "ArrowLeft" ? -1 : 0;
+  if (!e.ctrlKey || !step || (job.finished && lane.id !== "unassigned")) return false;
+  const lanes = state.board.lanes;
+  const to = lanes[lanes.findIndex(l => laneKey(l.id) === laneKey(lane.id)) + step];
+  if (!to) return true;
+  state.focusAfter = { lane: laneKey(to.id), job: jobKey(job) };
+  move({ job: job.job, request: job.request, from: lane.id, to: to.id, before: null });
+  return true;
 }
 
 // ---- The job card ----
@@ -407,6 +468,7 @@ function listen() {
 }
 
 document.getElementById("undo").addEventListener("click", undo);
+document.getElementById("dismiss").addEventListener("click", dismissNotices);
 document.getElementById("show-all").addEventListener("change", redraw);
 document.getElementById("search").addEventListener("input", redraw);
 document.getElementById("refresh").addEventListener("click", async () => {

@@ -202,6 +202,23 @@ test("keys reorder a list and Undo takes the window's moves back, in the saved f
   await page.context().close();
 });
 
+test("Ctrl+Right gives a job to the first mechanic and Ctrl+Left sends it back, the keys staying on it", async () => {
+  const page = await openBoard();
+  const { job, number } = await pick(page, 0);
+  const first = await page.locator("#mechanics .lane").first().getAttribute("data-lane");
+  const focused = () => page.evaluate(() => document.activeElement.dataset.number);
+  await job.focus();
+  await page.keyboard.press("Control+ArrowRight");
+  await laneHas(page, first, number);
+  assert.ok(savedBoard().lists.get(first).includes(number), "on the first mechanic's saved list");
+  await page.waitForFunction(n => document.activeElement.dataset.number === String(n), number, { timeout: 10000 });
+  await page.keyboard.press("Control+ArrowLeft");
+  await laneHas(page, "unassigned", number);
+  assert.ok(savedBoard().unassigned.includes(number), "back among the saved unassigned jobs");
+  assert.equal(await focused(), String(number));
+  await page.context().close();
+});
+
 test("a drag from a view that is out of date is refused, named, and the saved files stay", async () => {
   // This window hears of no change (its event stream is cut), so it still shows the job unassigned
   // after another window gave it to a mechanic.
@@ -224,6 +241,8 @@ test("a drag from a view that is out of date is refused, named, and the saved fi
   const bar = page.locator("#notices.error");
   await bar.waitFor({ timeout: 10000 });
   assert.match(await bar.textContent(), new RegExp(`Job ${number} is not on the unassigned jobs`));
+  await page.click("#dismiss");
+  await bar.waitFor({ state: "hidden", timeout: 10000 });
   await laneHas(page, elsewhere, number);  // the page then shows the board as it is
   assert.deepEqual(savedBoard(), saved, "the refused drag wrote nothing");
   assert.ok(!saved.lists.get(mechanic).includes(number));
