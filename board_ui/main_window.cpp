@@ -86,14 +86,14 @@ QFont BoldFont(QFont font) {
 MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName("frmTervalo");
   setWindowTitle(QString::fromStdString(frmTervalo::Caption()));
-  // The program reads the share through a host that lets the window draw while the share is
-  // slow; a board on any other host waits for the share as its host does.
-  waiting_host_ = dynamic_cast<WaitingHost*>(&BoardHost());
   QFont window_font = font();
   window_font.setPointSize(kWindowFontPoints);
   setFont(window_font);
 
   CreateControls();
+  // The program reads the share through a host that lets the window draw while the share is
+  // slow; a board on any other host waits for the share as its host does.
+  work_ = new ShareWait(this, status_line_, dynamic_cast<WaitingHost*>(&BoardHost()));
   CreateMechanicColumns();
   CreateTopStrip();
   WireJobGrid(g_, kUnassigned);
@@ -102,6 +102,12 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
   ShowListStates();
   CreateNoticeBar();
   CreateChangeBar();
+  checks_ = new ChangeChecks(
+      form_, *work_,
+      [this](const ListCheck& check) {
+        if (change_bar_->ShowCheck(check)) PlaceRows();
+      },
+      [this] { ShowChangeBar(tr("Server not answering"), false); }, this);
   form_.SetConflictQuestion([this](const UpdateQuestion& question) {
     return AskHowToSettle(this, question, form_.board().mechanics.MechanicName);
   });
@@ -155,7 +161,7 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
 MainWindow::~MainWindow() {
   form_.SetConflictQuestion(nullptr);  // it asks through this window
   // A check hanging on the share is left to end on its own: closing never waits for the share.
-  watcher_.Cancel();
+  checks_->Cancel();
   // The views go before the models they show.
   qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
@@ -268,7 +274,7 @@ void MainWindow::CreateControls() {
   PG_->hide();
 
   // The print menu of a mechanic's label (a right-click on it opens the menu).
-  menu_ = new PrintMenu(form_, this, [this](const std::function<void()>& work) { WithTheShare(work); });
+  menu_ = new PrintMenu(form_, this, OnShare());
 }
 
 void MainWindow::CreateMechanicColumns() {
@@ -425,10 +431,9 @@ void MainWindow::FillAvailableArea() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (busy_ > 0) {
+  if (work_->Busy()) {
     // Closing saves, which cannot start while the window still waits for the share.
-    close_pending_ = true;
-    status_line_->setText(tr("Tervalo closes once the server has answered."));
+    work_->CloseWhenDone();
     event->ignore();
     return;
   }
@@ -438,7 +443,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // moves since the last save; the close itself is never refused.
   for (;;) {
     UpdateResult result;
-    WithTheShare([&] {
+    work_->Run([&] {
       try {
         result = form_.Form_QueryUnload();
       } catch (const EngineError& error) {
@@ -463,25 +468,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::RunAction(std::function<void()> action, ActionKind kind) {
-  if (busy_ > 0) {
-    AfterTheWork([this, action = std::move(action), kind] { RunAction(action, kind); });
+  if (work_->Busy()) {
+    work_->After([this, action = std::move(action), kind] { RunAction(action, kind); });
     return;
   }
   RunActionNow(action, kind);
 }
 
-void MainWindow::AfterTheWork(std::function<void()> then) { after_work_.push_back(std::move(then)); }
-
-void MainWindow::RunWhatWaitedForTheWork() {
-  // Each runs as if it came now; one that meets new work of the window waits for that in turn.
-  for (const std::function<void()>& then : std::exchange(after_work_, {})) then();
-}
-
 void MainWindow::RunActionNow(const std::function<void()>& action, ActionKind kind) {
   // A move changes only the grids: a change check running meanwhile still compares the files as
   // they were. Any other action may read or write them.
-  if (kind != ActionKind::kMove) ++actions_;
-  WithTheShare([&] {
+  if (kind != ActionKind::kMove) checks_->BoardActionStarted();
+  work_->Run([&] {
     try {
       action();
     } catch (const EngineError& error) {
@@ -511,59 +509,6 @@ void MainWindow::ShowStatus() {
   const bool failed = moves.LastSaveFailed() && !last_save.isEmpty();
   status_line_->setText(failed ? tr("%1 \u00B7 %2").arg(last_save, count) : count);
   setWindowTitle(tr("%1 \u2013 %2").arg(caption, count));
-}
-
-void MainWindow::WithTheShare(const std::function<void()>& work) {
-  {
-    const QScopedValueRollback busy(busy_, busy_ + 1);
-    if (waiting_host_ == nullptr) {
-      work();
-    } else {
-      const WaitingHost::Scope scope(*waiting_host_,
-                                     [this](std::chrono::milliseconds waited) { WhileTheServerIsSilent(waited); });
-      work();
-    }
-  }
-  if (busy_ > 0) return;
-  if (std::exchange(waited_, false)) {
-    // The keys and clicks held back while the share was silent stay queued inside the window
-    // system's connection; a wake-up makes the event loop look there at once rather than only
-    // when the X server next sends something.
-    QCoreApplication::eventDispatcher()->wakeUp();
-  }
-  // What came during the work runs after it, before a close asked for meanwhile.
-  if (!after_work_.empty()) QMetaObject::invokeMethod(this, &MainWindow::RunWhatWaitedForTheWork, Qt::QueuedConnection);
-  if (wait_cursor_) {
-    QApplication::restoreOverrideCursor();
-    wait_cursor_ = false;
-  }
-  if (status_before_wait_) {
-    // The wait is over: the status line says again what it said (an action then says its own).
-    if (!close_pending_) status_line_->setText(*status_before_wait_);
-    status_before_wait_.reset();
-  }
-  // A close asked for meanwhile comes once what the user started has ended.
-  if (close_pending_) {
-    close_pending_ = false;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-  }
-}
-
-void MainWindow::WhileTheServerIsSilent(std::chrono::milliseconds waited) {
-  using namespace std::chrono_literals;
-  if (waited >= 500ms && !wait_cursor_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    wait_cursor_ = true;
-  }
-  if (waited >= 1s && !close_pending_) {
-    if (!status_before_wait_) status_before_wait_ = status_line_->text();
-    status_line_->setText(tr("Waiting for the server: no answer for %1 s").arg(waited / 1s));
-  }
-  // Drawing, timers and the window system's requests go on; the keys and clicks wait for the end
-  // of the work, so that nothing the user does meets the board half-way through it (and what a
-  // timer starts, a button's delayed click, waits in RunAction).
-  waited_ = true;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // ---- What start-up, Refresh and Update found ----
@@ -653,41 +598,7 @@ void MainWindow::UseCheckPeriod(int seconds, std::function<void(int seconds)> ke
   keep_check_period_ = std::move(keep);
 }
 
-void MainWindow::StartChecking(int seconds) {
-  if (check_timer_ == nullptr) {
-    check_timer_ = new QTimer(this);
-    connect(check_timer_, &QTimer::timeout, this, &MainWindow::OnCheckTimer);
-  }
-  check_timer_->stop();
-  if (seconds > 0) check_timer_->start(seconds * 1000);
-}
-
-void MainWindow::OnCheckTimer() {
-  if (busy_ > 0) return;  // the window's own work is on the share; the next period checks
-  if (checking_) {
-    // The last check has not come back: the share hangs. The window goes on regardless.
-    if (check_started_.elapsed() >= check_timer_->interval()) ShowChangeBar(tr("Server not answering"), false);
-    return;
-  }
-  if (!gEpcInfo) return;
-  checking_ = true;
-  check_started_.start();
-  // The check reads the files through the engine's host, taken here on the window's thread; the
-  // engine itself is not touched by the check. The findings come back through the window's event
-  // queue; once the window has cancelled the watcher (it is closing) they go nowhere.
-  watcher_.Start(BoardHost(), WatchBoard(form_.board(), *gEpcInfo), [this, actions = actions_](const ListCheck& check) {
-    QMetaObject::invokeMethod(this, [this, check, actions] { OnCheckDone(check, actions); }, Qt::QueuedConnection);
-  });
-}
-
-void MainWindow::OnCheckDone(const ListCheck& check, int actions_then) {
-  checking_ = false;
-  // An Update or Refresh meanwhile may have read or written the lists this check compared: its
-  // findings may be stale. The next check looks again.
-  if (actions_then != actions_ || busy_ > 0) return;
-  KeepConfirmedStamps(form_.board(), check.confirmed);
-  if (change_bar_->ShowCheck(check)) PlaceRows();
-}
+void MainWindow::StartChecking(int seconds) { checks_->Start(seconds); }
 
 QString MainWindow::CountedCaption(const QString& name, int count) {
   return tr("%1 \u00B7 %2").arg(name).arg(count);
@@ -726,8 +637,7 @@ void MainWindow::BoardChanged() {
 void MainWindow::Refresh() {
   // The tips read the jobs again after a Refresh: what another workstation changed shows.
   RunAction([this] {
-    details_.clear();
-    search_extra_.clear();
+    tips_.Forget();
     form_.btnRefresh_Click();
   });
 }
@@ -754,7 +664,7 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
 
   DropHandlers handlers;
   handlers.entered = [this](bool from_board) {
-    if (!from_board && busy_ == 0) form_.moves().ExternalDragEntered();
+    if (!from_board && !work_->Busy()) form_.moves().ExternalDragEntered();
   };
   handlers.accepts = [this, grid](bool from_board) {
     // A list that could not be read takes nothing: the pointer says so while over it.
@@ -766,7 +676,7 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
   };
   if (grid != kUnassigned) {
     handlers.over = [this, grid](const PointerPlace& place) {
-      if (busy_ == 0 || dragging_) form_.moves().DragOver(grid, place);
+      if (!work_->Busy() || dragging_) form_.moves().DragOver(grid, place);
     };
     connect(view, &GridView::deleteKeyPressed, this,
             [this, grid] { RunAction([this, grid] { form_.moves().SendBack(grid); }, ActionKind::kMove); });
@@ -822,7 +732,7 @@ bool MainWindow::DropOn(int grid, const std::string& text, const PointerPlace& p
   // A drop ends the action of this window's own drag. Any other drop that comes while the
   // window's work runs (the window system delivers drops while a call on the share waits) is
   // refused: the text stays where it was dragged from.
-  if (busy_ > 0 && !dragging_) {
+  if (work_->Busy() && !dragging_) {
     status_line_->setText(tr("Tervalo is waiting for the server: drop the jobs again once it has answered."));
     return false;
   }
@@ -913,7 +823,7 @@ void MainWindow::OpenJob(int grid) {
   const int row = model.Row();
   if (row < 0 || row >= model.Rows()) return;
   ShowJob(this, FirstMechanicGrid(), form_.board().settings.TallRows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
-          [this](const std::function<void()>& work) { WithTheShare(work); });
+          OnShare());
 }
 
 void MainWindow::OnMechanicFocus(int n) {
@@ -1037,7 +947,7 @@ void MainWindow::RunSearch() {
   // The job the user was at stays the current match while it is still found, on whichever list
   // it went to meanwhile.
   const int32_t was = current_hit_ >= 0 ? current_job_ : 0;
-  search_result_ = SearchBoard(form_.board(), query, &search_extra_);
+  search_result_ = SearchBoard(form_.board(), query, &tips_.SearchText());
   current_hit_ = -1;
   for (size_t i = 0; was > 0 && i < search_result_.hits.size(); ++i) {
     const SearchHit& hit = search_result_.hits[i];
@@ -1165,7 +1075,7 @@ void MainWindow::ClearSelectionsBut(int grid) {
 }
 
 void MainWindow::OnGridSelection(int grid) {
-  if (selecting_match_ || busy_ > 0 || search_result_.matched.empty()) return;
+  if (selecting_match_ || work_->Busy() || search_result_.matched.empty()) return;
   const GridModel& model = JobGrid(grid)->grid();
   if (model.SelectedRows() == 0) return;
   const int row = model.Row();
@@ -1323,7 +1233,7 @@ void MainWindow::WireSortKeys() {
 }
 
 void MainWindow::ShowSortOrderPending() {
-  if (busy_ > 0) return;  // a Refresh is applying it; the status line follows the Refresh
+  if (work_->Busy()) return;  // a Refresh is applying it; the status line follows the Refresh
   if (!SortOrderPending(form_.board())) {
     ShowStatus();
     return;
@@ -1345,7 +1255,7 @@ void MainWindow::AskToKeepSortOrder() {
   box.setDefaultButton(keep);
   box.exec();
   if (box.clickedButton() != keep) return;
-  WithTheShare([this] {
+  work_->Run([this] {
     try {
       StoreSortOrder(form_.Engine(), form_.board());
     } catch (const EngineError& error) {
@@ -1356,61 +1266,9 @@ void MainWindow::AskToKeepSortOrder() {
 
 // ---- Job tips ----
 
-const JobDetails* MainWindow::Details(int32_t job, QString* error) {
-  if (const auto it = details_.find(job); it != details_.end()) return &it->second;
-  try {
-    JobDetails details = ReadJobDetails(form_.Engine(), job);
-    if (details.found) search_extra_[job] = details.SearchText();
-    return &details_.emplace(job, std::move(details)).first->second;
-  } catch (const EngineError& e) {
-    *error = QString::fromLatin1(EngineErrorMessage(e).c_str());
-    return nullptr;
-  }
-}
-
 QString MainWindow::JobTip(int grid, int row) {
-  if (busy_ > 0) return {};  // the job's records are read once the window's work is done
-  const GridModel& model = JobGrid(grid)->grid();
-  if (row < 0 || row >= model.Rows()) return {};
-  const RowJob row_job = model.JobOf(row);
-  const int32_t job = row_job.job_number;
-  if (job < 1) return {};
-  const std::vector<std::string> lines = SplitLines(model.TextMatrix(row, grid == kUnassigned ? 1 : 0));
-  const auto line = [&lines](size_t i) {
-    QString l = i < lines.size() ? QString::fromLatin1(lines[i].c_str()) : QString();
-    return l.trimmed().toHtmlEscaped();
-  };
-  QString error;
-  const JobDetails* details = nullptr;
-  // Read as the window's other work reads the share: while the server does not answer the window
-  // goes on drawing and says so, and the tip shows once the records are read.
-  WithTheShare([&] { details = Details(job, &error); });
-  if (details == nullptr) return tr("<b>Job %1</b><br>Its records cannot be read: %2").arg(job).arg(error.toHtmlEscaped());
-  if (!details->found) {
-    return tr("<b>Job %1</b><br>Its record is no longer in the invoice file: it was removed or renumbered, "
-              "perhaps on another workstation.<br>Refresh brings the board up to date.")
-        .arg(job);
-  }
-  const auto latin = [](const std::string& s) { return QString::fromLatin1(s.c_str()).toHtmlEscaped(); };
-  QString warranty;
-  switch (details->warranty) {
-    case WarrantyState::kUnknown: warranty = tr("no serial-number record"); break;
-    case WarrantyState::kInWarranty: warranty = tr("in warranty until %1").arg(latin(details->warranty_end)); break;
-    case WarrantyState::kExpired: warranty = tr("expired %1").arg(latin(details->warranty_end)); break;
-  }
-  QStringList rows;
-  const bool quote = !lines.empty() && lines[0].find("Quote:") != std::string::npos;
-  rows << "<b>" + (quote ? tr("Quote %1 \u00B7 Reference %2") : tr("Job %1 \u00B7 Reference %2"))
-                      .arg(job)
-                      .arg(row_job.reference) +
-              "</b>";
-  rows << tr("Customer: %1 %2").arg(details->account).arg(latin(details->customer));
-  rows << tr("Unit: %1").arg(latin(details->unit));
-  if (!details->serial.empty()) rows << tr("Serial number: %1").arg(latin(details->serial));
-  rows << tr("Date in and priority: %1").arg(line(1));
-  rows << tr("Status: %1").arg(line(2));
-  rows << tr("Warranty: %1").arg(warranty);
-  return "<p style='white-space:pre'>" + rows.join("<br>") + "</p>";
+  if (work_->Busy()) return {};  // the job's records are read once the window's work is done
+  return tips_.Tip(JobGrid(grid)->grid(), row, grid == kUnassigned ? 1 : 0);
 }
 
 }  // namespace tervalo

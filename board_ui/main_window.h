@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -26,15 +25,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "board/change_watcher.h"
 #include "board/frm_tervalo.h"
 #include "board/job_details.h"
 #include "board/job_search.h"
 #include "board/list_watch.h"
 #include "board_ui/change_bar.h"
+#include "board_ui/change_checks.h"
 #include "board_ui/grid_table_model.h"
 #include "board_ui/grid_view.h"
+#include "board_ui/job_tips.h"
 #include "board_ui/print_menu.h"
+#include "board_ui/share_wait.h"
 #include "host/waiting_host.h"
 
 namespace tervalo {
@@ -153,17 +154,13 @@ class MainWindow : public QWidget {
   // to the caller's locals.
   void RunAction(std::function<void()> action, ActionKind kind = ActionKind::kBoard);
   void RunActionNow(const std::function<void()>& action, ActionKind kind);
-  // Runs `then` once the window's work under way has ended.
-  void AfterTheWork(std::function<void()> then);
-  void RunWhatWaitedForTheWork();
-  // Runs work that may call on the share. When the share is slow to answer the window goes on
-  // drawing itself meanwhile and says how long the server has not answered; the user's input
-  // waits until the work is done. A close asked for meanwhile comes after it.
-  void WithTheShare(const std::function<void()>& work);
   // The status line and the window's title: how many moves are not saved yet, or what the last
   // Update or Refresh did.
   void ShowStatus();
-  void WhileTheServerIsSilent(std::chrono::milliseconds waited);
+  // The window's work on the share for its helpers (the print menu, the job card, the tips).
+  ShareWork OnShare() {
+    return [this](const std::function<void()>& work) { work_->Run(work); };
+  }
 
   // The job grids: g is grid kUnassigned, mechanic grid n is grid n.
   GridView* JobGrid(int grid) const { return grid == kUnassigned ? g_ : mg(grid); }
@@ -178,9 +175,6 @@ class MainWindow : public QWidget {
   void OnMechanicFocus(int n);
   void UpdateUndoActions();
   void CreateChangeBar();
-  void OnCheckTimer();
-  // `actions_then`: actions_ when the check started.
-  void OnCheckDone(const ListCheck& check, int actions_then);
   void ShowChangeBar(const QString& text, bool refresh);
   void CreateNoticeBar();
   // Shows the notices the board has collected since the last time, if any.
@@ -253,9 +247,6 @@ class MainWindow : public QWidget {
   // start (stored as Refresh stores it) or to let it go.
   void AskToKeepSortOrder();
 
-  // The kept details of a job, read when not yet known.
-  const JobDetails* Details(int32_t job, QString* error);
-
   frmTervalo& form_;
   std::unique_ptr<GridTableModel> g_model_;
   std::unique_ptr<GridTableModel> gSort_model_;
@@ -283,20 +274,10 @@ class MainWindow : public QWidget {
   QPushButton* notice_dismiss_ = nullptr;
   std::function<void(const std::set<std::string>& told)> keep_told_;
   std::function<void(const QByteArray& geometry)> keep_geometry_;
-  QTimer* check_timer_ = nullptr;
-  // The host that lets the window draw while the share is slow (none: the window waits).
-  WaitingHost* waiting_host_ = nullptr;
-  int busy_ = 0;                // depth of the work on the share running now (WithTheShare)
-  bool close_pending_ = false;  // the window was asked to close while busy
-  bool waited_ = false;         // the work under way gave the window turns while the share was silent
+  // The window's work on the share: made with the status line, before any work can run.
+  ShareWait* work_ = nullptr;
+  ChangeChecks* checks_ = nullptr;  // what other workstations saved
   bool dragging_ = false;       // a drag of this window's rows runs (its drops end its action)
-  std::vector<std::function<void()>> after_work_;  // actions that came during the work, in order
-  bool wait_cursor_ = false;    // the busy cursor shows because the server has not answered
-  std::optional<QString> status_before_wait_;  // the status line before it told of the wait
-  ChangeWatcher watcher_;
-  bool checking_ = false;
-  int actions_ = 0;  // the user's actions so far; a check that saw an older board is dropped
-  QElapsedTimer check_started_;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   bool drop_taken_ = false;     // a grid of this window took the drop of the running drag
@@ -315,9 +296,7 @@ class MainWindow : public QWidget {
   BoardSearch search_result_;
   int current_hit_ = -1;
   int32_t current_job_ = 0;  // the job of the current match, which a move may take to another list
-  // The job details read for tips since the last Refresh, and what the search matches of them.
-  std::unordered_map<int32_t, JobDetails> details_;
-  ExtraJobText search_extra_;
+  JobTips tips_{form_, OnShare()};
   std::vector<int> mechanic_left_;  // Left of label n and grid n, in twips
   std::vector<bool> mechanic_shown_;  // label n and grid n are on the page shown
   RowLayout rows_;  // where the rows of controls go for the window's height

@@ -1,6 +1,6 @@
 #pragma once
 // Work that reads or writes the share, run the window's way: MainWindow keeps drawing while the
-// share is slow to answer (see MainWindow::WithTheShare).
+// share is slow to answer (see ShareWait).
 
 #include <functional>
 
