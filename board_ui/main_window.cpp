@@ -129,17 +129,16 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
   find->setObjectName("Find");
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] {
-    search_->setFocus(Qt::ShortcutFocusReason);
-    search_->selectAll();
+    finder_->Focus();
   });
   auto* next = new QAction(tr("Next Match"), this);
   next->setObjectName("FindNext");
   next->setShortcut(QKeySequence(Qt::Key_F3));
-  connect(next, &QAction::triggered, this, [this] { StepMatch(1); });
+  connect(next, &QAction::triggered, this, [this] { finder_->StepMatch(1); });
   auto* previous = new QAction(tr("Previous Match"), this);
   previous->setObjectName("FindPrevious");
   previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-  connect(previous, &QAction::triggered, this, [this] { StepMatch(-1); });
+  connect(previous, &QAction::triggered, this, [this] { finder_->StepMatch(-1); });
   auto* help = new QAction(tr("Help"), this);
   help->setObjectName("Help");
   help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -631,7 +630,7 @@ void MainWindow::ShowListStates() {
 
 void MainWindow::BoardChanged() {
   ShowListStates();
-  if (!search_result_.matched.empty() || !search_->text().isEmpty()) RunSearch();
+  finder_->BoardChanged();
 }
 
 void MainWindow::Refresh() {
@@ -842,15 +841,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_ && event->type() == QEvent::KeyPress && PagingBarKey(*static_cast<QKeyEvent*>(event))) {
     return true;
   }
-  if (watched == search_ && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-      case Qt::Key_Escape: ClearSearch(); return true;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: SearchEnter(key->modifiers() & Qt::ShiftModifier); return true;
-      default: break;
-    }
-  }
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     for (int n = 0; n < MechanicGridCount(); ++n) {
       if (watched != lblMECH_[static_cast<size_t>(n)]) continue;
@@ -864,26 +854,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---- The strip above the grids: finding jobs, the legend, help ----
 
 void MainWindow::CreateTopStrip() {
-  search_ = new QLineEdit(this);
-  search_->setObjectName("SearchField");
-  search_->setPlaceholderText(tr("Find a job (Ctrl+F)"));
-  search_->setClearButtonEnabled(true);
-  search_->setToolTip(tr("Job or quote number, reference, customer, unit or description; every word must be found. "
-                         "Enter or F3: next match, Shift+F3: previous, Esc: clear."));
-  search_->setAccessibleName(tr("Find a job"));
-  search_->installEventFilter(this);
-  connect(search_, &QLineEdit::textEdited, this, &MainWindow::OnSearchEdited);
-  // The clear button empties the field without an edit of the user's own.
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) OnSearchEdited();
-  });
-  // The search field comes first when tabbing through the window.
-  setTabOrder(search_, g_);
-
-  search_count_ = new QLabel(this);
-  search_count_->setObjectName("SearchCount");
-
   legend_ = CreateLegend(form_.board().settings, this);
+  FinderWindow window;
+  window.window = this;
+  window.legend = legend_;
+  window.mechanic_grids = [this] { return MechanicGridCount(); };
+  window.view = [this](int grid) { return JobGrid(grid); };
+  window.bring_into_view = [this](int grid) { BringMechanicIntoView(grid); };
+  window.give_keys = [this](GridView* view) {
+    // Also to a finished job the user found: the focus rule that hands the keys on from a
+    // finished job's grid does not apply to the job the user asked for.
+    const QScopedValueRollback moving(moving_focus_, true);
+    view->setFocus(Qt::OtherFocusReason);
+  };
+  window.show_all_statuses = [this] {
+    // Showing every status runs the board's own action; the search follows the grids after it.
+    if (!chkHide_->isChecked()) chkHide_->setChecked(true);
+  };
+  window.busy = [this] { return work_->Busy(); };
+  window.extra = &tips_.SearchText();
+  finder_ = new JobFinder(form_, window);
+  // The search field comes first when tabbing through the window.
+  setTabOrder(finder_->Field(), g_);
 
   help_button_ = new QPushButton(tr("Help (F1)"), this);
   help_button_->setObjectName("HelpButton");
@@ -892,12 +884,14 @@ void MainWindow::CreateTopStrip() {
     HelpWindow()->show();
     HelpWindow()->raise();
   });
+}
 
-  CreateHiddenJobOffer();
-  for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
-    connect(&JobGrid(grid)->gridModel(), &GridTableModel::gridSelectionChanged, this,
-            [this, grid] { OnGridSelection(grid); });
-  }
+void MainWindow::BringMechanicIntoView(int grid) {
+  if (mechanic_shown_[static_cast<size_t>(grid)] || !scroll_->isVisible()) return;
+  // Page the mechanics so that the list shows; the focus stays where it is.
+  QWidget* focus = QApplication::focusWidget();
+  scroll_->setValue(std::min(grid + 1, scroll_->maximum()));
+  if (focus != nullptr) focus->setFocus();
 }
 
 void MainWindow::PlaceTopStrip(int width_twips) {
@@ -906,8 +900,6 @@ void MainWindow::PlaceTopStrip(int width_twips) {
     geometry.top += rows_.strip_shift;
     widget->setGeometry(TwipsRect(geometry, *this));
   };
-  place(search_, design::kSearchField);
-  place(search_count_, design::kSearchCount);
   ControlGeometry help = design::kHelpButton;
   help.left = width_twips - kRightMargin - help.width;
   place(help_button_, help);
@@ -915,9 +907,7 @@ void MainWindow::PlaceTopStrip(int width_twips) {
   legend.width = std::max(help.left - kButtonGap - legend.left, 0);
   place(legend_, legend);
   // The offer to show a hidden job takes the place of the count and the legend while it shows.
-  ControlGeometry offer = design::kSearchCount;
-  offer.width = std::max(help.left - kButtonGap - offer.left, 0);
-  place(hidden_offer_, offer);
+  finder_->Place(rows_.strip_shift, std::max(help.left - kButtonGap - design::kSearchCount.left, 0));
 }
 
 QDialog* MainWindow::HelpWindow() {
@@ -925,203 +915,18 @@ QDialog* MainWindow::HelpWindow() {
   return help_window_;
 }
 
-void MainWindow::OnSearchEdited() {
-  // The match the text found so far was selected by the search: when the new text finds
-  // nothing, that selection goes with it, so that no job stays selected that the user did not
-  // choose and no longer sees as a match. Emptying the field (Esc, its clear button) keeps it:
-  // the user was at that job.
-  std::optional<SearchHit> was;
-  if (current_hit_ >= 0) was = search_result_.hits[static_cast<size_t>(current_hit_)];
-  current_hit_ = -1;
-  RunSearch();
-  if (!search_result_.hits.empty()) {
-    GoToMatch(0);
-  } else if (was && !search_result_.matched.empty()) {
-    const QScopedValueRollback selecting(selecting_match_, true);
-    JobGrid(was->grid)->grid().ClearSelection();
-  }
-}
 
-void MainWindow::RunSearch() {
-  const JobQuery query(search_->text().toLatin1().toStdString());
-  // The job the user was at stays the current match while it is still found, on whichever list
-  // it went to meanwhile.
-  const int32_t was = current_hit_ >= 0 ? current_job_ : 0;
-  search_result_ = SearchBoard(form_.board(), query, &tips_.SearchText());
-  current_hit_ = -1;
-  for (size_t i = 0; was > 0 && i < search_result_.hits.size(); ++i) {
-    const SearchHit& hit = search_result_.hits[i];
-    // The current match is always selected: a job that lost its selection (a Refresh, a move
-    // that selected other rows) is a match like the others until the user goes to it again.
-    if (HitJob(hit) == was && JobGrid(hit.grid)->grid().IsSelected(hit.row)) {
-      current_hit_ = static_cast<int>(i);
-      break;
-    }
-  }
-  current_job_ = current_hit_ >= 0 ? was : 0;
-  MarkGrids();
-  ShowSearchCount();
-}
 
-int32_t MainWindow::HitJob(const SearchHit& hit) const {
-  const GridModel& model = JobGrid(hit.grid)->grid();
-  if (hit.row < 0 || hit.row >= model.Rows()) return 0;
-  return model.JobOf(hit.row).job_number;
-}
 
-void MainWindow::MarkGrids() {
-  const bool active = !search_result_.matched.empty();
-  const SearchHit* current =
-      current_hit_ >= 0 ? &search_result_.hits[static_cast<size_t>(current_hit_)] : nullptr;
-  for (int grid = kUnassigned; grid < MechanicGridCount(); ++grid) {
-    const auto g = static_cast<size_t>(grid + 1);
-    GridTableModel& model = JobGrid(grid)->gridModel();
-    model.SetSearchMarks(active, active ? search_result_.matched[g] : std::vector<bool>{},
-                         current != nullptr && current->grid == grid ? current->row : -1);
-  }
-}
 
-void MainWindow::ShowSearchCount() {
-  const int count = static_cast<int>(search_result_.hits.size());
-  QString text;
-  if (search_result_.matched.empty()) {
-    text.clear();
-  } else if (count == 0) {
-    text = tr("no match");
-  } else if (current_hit_ >= 0) {
-    text = tr("%1 of %2").arg(current_hit_ + 1).arg(count);
-  } else {
-    text = count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
-  }
-  search_count_->setText(text);
-  const std::optional<HiddenJob>& hidden = search_result_.hidden_job;
-  if (hidden) {
-    // The job the number names is on the board but not shown: say why, and offer to show it.
-    QString offer = tr("job %1 is %2 (hidden: Show All Statuses)")
-                        .arg(hidden->job)
-                        .arg(QString::fromLatin1(hidden->status.c_str()));
-    if (count > 0) offer = tr("%1 \u00B7 other matches: %2").arg(offer, text);
-    hidden_text_->setText(offer);
-    text = offer;
-  }
-  hidden_offer_->setVisible(hidden.has_value());
-  search_count_->setVisible(!hidden);
-  legend_->setVisible(!hidden);
-  search_->setAccessibleDescription(text);
-}
 
-void MainWindow::GoToMatch(int index) {
-  const int count = static_cast<int>(search_result_.hits.size());
-  if (count == 0) return;
-  current_hit_ = ((index % count) + count) % count;
-  const SearchHit hit = search_result_.hits[static_cast<size_t>(current_hit_)];
-  current_job_ = HitJob(hit);
-  if (hit.grid != kUnassigned && !mechanic_shown_[static_cast<size_t>(hit.grid)] && scroll_->isVisible()) {
-    // Page the mechanics so that the list shows; the focus stays where it is.
-    QWidget* focus = QApplication::focusWidget();
-    scroll_->setValue(std::min(hit.grid + 1, scroll_->maximum()));
-    if (focus != nullptr) focus->setFocus();
-  }
-  GridView* view = JobGrid(hit.grid);
-  {
-    // The match is the one selection on the board: Delete, Enter, the menu and the moves take it.
-    const QScopedValueRollback selecting(selecting_match_, true);
-    ClearSelectionsBut(hit.grid);
-    view->grid().Select(hit.row, 0);
-  }
-  view->ShowRow(hit.row);
-  MarkGrids();
-  ShowSearchCount();
-}
 
-void MainWindow::StepMatch(int step) {
-  if (search_result_.hits.empty()) return;
-  GoToMatch(current_hit_ < 0 ? (step > 0 ? 0 : -1) : current_hit_ + step);
-}
 
-void MainWindow::SearchEnter(bool backwards) {
-  // A number alone names a job: Enter selects it wherever it is, and stays on it (F3 walks the
-  // other matches). A finished job it names that is hidden is shown first.
-  if (search_result_.hidden_job && !backwards) {
-    ShowHiddenJob();
-    return;
-  }
-  if (search_result_.job_hit >= 0 && !backwards) {
-    GoToMatch(search_result_.job_hit);
-    return;
-  }
-  StepMatch(backwards ? -1 : 1);
-}
 
-void MainWindow::ClearSearch() {
-  // The keys go to the grid of the job the user was at, to act on it.
-  GridView* target = nullptr;
-  if (current_hit_ >= 0) target = JobGrid(search_result_.hits[static_cast<size_t>(current_hit_)].grid);
-  search_->clear();
-  current_hit_ = -1;
-  RunSearch();
-  if (target != nullptr && target->isVisible()) {
-    // Also to a finished job the user found: the focus rule that hands the keys on from a
-    // finished job's grid does not apply to the job the user asked for.
-    const QScopedValueRollback moving(moving_focus_, true);
-    target->setFocus(Qt::OtherFocusReason);
-  }
-}
 
-void MainWindow::ClearSelectionsBut(int grid) {
-  for (int other = kUnassigned; other < MechanicGridCount(); ++other) {
-    if (other != grid && JobGrid(other)->grid().SelectedRows() > 0) JobGrid(other)->grid().ClearSelection();
-  }
-}
 
-void MainWindow::OnGridSelection(int grid) {
-  if (selecting_match_ || work_->Busy() || search_result_.matched.empty()) return;
-  const GridModel& model = JobGrid(grid)->grid();
-  if (model.SelectedRows() == 0) return;
-  const int row = model.Row();
-  current_hit_ = -1;
-  for (size_t i = 0; row >= 0 && model.IsSelected(row) && i < search_result_.hits.size(); ++i) {
-    if (search_result_.hits[i] == SearchHit{grid, row}) current_hit_ = static_cast<int>(i);
-  }
-  current_job_ = current_hit_ >= 0 ? HitJob(search_result_.hits[static_cast<size_t>(current_hit_)]) : 0;
-  {
-    const QScopedValueRollback selecting(selecting_match_, true);
-    ClearSelectionsBut(grid);
-  }
-  MarkGrids();
-  ShowSearchCount();
-}
 
-void MainWindow::CreateHiddenJobOffer() {
-  hidden_offer_ = new QWidget(this);
-  hidden_offer_->setObjectName("HiddenJobOffer");
-  hidden_text_ = new QLabel(hidden_offer_);
-  hidden_text_->setObjectName("HiddenJobText");
-  hidden_show_ = new QPushButton(tr("&Show It"), hidden_offer_);
-  hidden_show_->setObjectName("ShowHiddenJob");
-  hidden_show_->setToolTip(tr("Turns on Show All Statuses and selects the job (Enter in the search field does the same)"));
-  auto* layout = new QHBoxLayout(hidden_offer_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(hidden_text_);
-  layout->addWidget(hidden_show_);
-  layout->addStretch(1);
-  connect(hidden_show_, &QPushButton::clicked, this, &MainWindow::ShowHiddenJob);
-  hidden_offer_->hide();
-}
 
-void MainWindow::ShowHiddenJob() {
-  if (!search_result_.hidden_job) return;
-  const int32_t job = search_result_.hidden_job->job;
-  // Showing every status runs the board's own action; the search follows the grids after it.
-  if (!chkHide_->isChecked()) chkHide_->setChecked(true);
-  for (size_t i = 0; i < search_result_.hits.size(); ++i) {
-    if (HitJob(search_result_.hits[i]) == job) {
-      GoToMatch(static_cast<int>(i));
-      break;
-    }
-  }
-  search_->setFocus(Qt::OtherFocusReason);
-}
 
 // ---- Printing and paging from the keyboard ----
 

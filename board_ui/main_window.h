@@ -33,6 +33,7 @@
 #include "board_ui/change_checks.h"
 #include "board_ui/grid_table_model.h"
 #include "board_ui/grid_view.h"
+#include "board_ui/job_finder.h"
 #include "board_ui/job_tips.h"
 #include "board_ui/print_menu.h"
 #include "board_ui/share_wait.h"
@@ -73,18 +74,18 @@ class MainWindow : public QWidget {
 
   // The strip above the grids: the search field with its "3 of 11", the colour legend and the
   // help button.
-  QLineEdit* SearchField() const { return search_; }
-  QLabel* SearchCount() const { return search_count_; }
+  QLineEdit* SearchField() const { return finder_->Field(); }
+  QLabel* SearchCount() const { return finder_->Count(); }
   // Shown instead of the count when the number typed names a finished job that is hidden: what
   // the job is, and a button that shows it.
-  QWidget* HiddenJobOffer() const { return hidden_offer_; }
-  QLabel* HiddenJobText() const { return hidden_text_; }
-  QPushButton* ShowHiddenJobButton() const { return hidden_show_; }
+  QWidget* HiddenJobOffer() const { return finder_->HiddenJobOffer(); }
+  QLabel* HiddenJobText() const { return finder_->HiddenJobText(); }
+  QPushButton* ShowHiddenJobButton() const { return finder_->ShowHiddenJobButton(); }
   QWidget* Legend() const { return legend_; }
   QPushButton* HelpButton() const { return help_button_; }
   // What the search field found, and the match the user is at (-1: none).
-  const BoardSearch& Search() const { return search_result_; }
-  int CurrentMatch() const { return current_hit_; }
+  const BoardSearch& Search() const { return finder_->Result(); }
+  int CurrentMatch() const { return finder_->CurrentMatch(); }
   // The help window (F1), made when first asked for.
   QDialog* HelpWindow();
   // The tip of row `row` of a job grid: what the job's card begins with, read once and kept
@@ -193,34 +194,11 @@ class MainWindow : public QWidget {
   void Refresh();
 
   // ---- Finding jobs ----
+  // The search field and its count, the legend and the help button.
   void CreateTopStrip();
   void PlaceTopStrip(int width_twips);
-  // The text changed: search again and show the first match.
-  void OnSearchEdited();
-  // Searches the board for the field's text and marks the grids; keeps the match the user is at
-  // when it is still found.
-  void RunSearch();
-  void MarkGrids();
-  // The job of a match's row (0: none).
-  int32_t HitJob(const SearchHit& hit) const;
-  void ShowSearchCount();
-  // Makes match `index` the current match: the one selection on the board (its grid's selection
-  // and current row, every other grid's selection cleared), so that the keys and menus act on the
-  // job the user sees; pages the mechanics when its list is not shown.
-  void GoToMatch(int index);
-  void StepMatch(int step);
-  // Enter in the field: the job a number names, else the next match; a hidden finished job the
-  // number names is shown.
-  void SearchEnter(bool backwards);
-  void ClearSearch();
-  // The user changed a grid's selection while a search runs: the current match follows it (none
-  // when the selected row is no match), and the other grids' selections go.
-  void OnGridSelection(int grid);
-  // One selection on the board: every grid but `grid` loses its selection.
-  void ClearSelectionsBut(int grid);
-  // The strip's offer to show a finished job that the number typed names and that is hidden.
-  void CreateHiddenJobOffer();
-  void ShowHiddenJob();
+  // Pages the mechanics so that mechanic grid `grid` shows, when it does not.
+  void BringMechanicIntoView(int grid);
   // ---- Printing and paging from the keyboard ----
   void CreateKeyboardActions();
   // Opens the print menu of a mechanic's list at its current row (Ctrl+P, the job menu's "Print
@@ -284,18 +262,10 @@ class MainWindow : public QWidget {
   bool moving_focus_ = false;   // the focus rule is giving the focus to another grid
   std::vector<GridView*> mg_;
   std::vector<QLabel*> lblMECH_;
-  QLineEdit* search_ = nullptr;
-  QLabel* search_count_ = nullptr;
-  QWidget* hidden_offer_ = nullptr;
-  QLabel* hidden_text_ = nullptr;
-  QPushButton* hidden_show_ = nullptr;
-  bool selecting_match_ = false;  // the search is setting the grids' selections
+  JobFinder* finder_ = nullptr;
   QWidget* legend_ = nullptr;
   QPushButton* help_button_ = nullptr;
   QDialog* help_window_ = nullptr;
-  BoardSearch search_result_;
-  int current_hit_ = -1;
-  int32_t current_job_ = 0;  // the job of the current match, which a move may take to another list
   JobTips tips_{form_, OnShare()};
   std::vector<int> mechanic_left_;  // Left of label n and grid n, in twips
   std::vector<bool> mechanic_shown_;  // label n and grid n are on the page shown
