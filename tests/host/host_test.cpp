@@ -72,9 +72,9 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   host_.BeginDirectoryCache();  // nested, as a refresh inside a start-up
   const ShareCallCounts before = meter.counts();
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists(file(k))) << k;
-  // The unc root, SRV, VLTRLNK and Co1 are each listed once (open, list, close); then one stat
-  // per file.
-  EXPECT_EQ(Since(before, meter.counts()).Total(), 4 * 3 + 10);
+  // The unc root, SRV, VLTRLNK and Co1 are each listed once (open, the entries, a last read that
+  // finds no more, close); then one stat per file.
+  EXPECT_EQ(Since(before, meter.counts()).Total(), 4 * 4 + 10);
   // A file written meanwhile is found under its exact name.
   EXPECT_TRUE(ReplaceFileContents(host_, "\\\\SRV\\VLTRLNK\\CO1\\SCHEDULE.4", "a\r\n").ok());
   EXPECT_TRUE(fs::exists(dir / "SCHEDULE.4"));
@@ -293,10 +293,14 @@ TEST_F(HostFilesTest, EveryCallOnTheShareIsCountedByKind) {
   const Case cases[] = {
       {"stat", [&] { host_.FileExists(schedule); }, {0, 0, 1, 0, 0, 0}},
       {"stamp", [&] { EXPECT_TRUE(host_.StampOf(schedule).ok()); }, {0, 0, 1, 0, 0, 0}},
+      // The share's kind (is it a network file system?) is asked with the first file opened on
+      // it, and known for every later one.
+      {"first file on the share: open, its file system's kind, read, close", [&] { EXPECT_TRUE(host_.ReadTextLines(schedule).ok()); }, {1, 0, 1, 1, 1, 0}},
       {"text file", [&] { EXPECT_TRUE(host_.ReadTextLines(schedule).ok()); }, {1, 0, 0, 1, 1, 0}},
-      // The old file looked at (is it there, its permissions), the new one written with them,
-      // closed, renamed to its finished name, renamed over the file; a first one needs no fchmod.
-      {"replace: two looks, write, fchmod, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule, "x\r\n").ok()); }, {0, 1, 2, 1, 1, 4}},
+      // The old file looked at (is it there, its permissions), the new one created with them,
+      // written, flushed, closed, renamed to its finished name, renamed over the file; no fchmod
+      // where the umask takes none of the permissions (the file was written with this umask).
+      {"replace: two looks, write, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule, "x\r\n").ok()); }, {0, 1, 2, 1, 1, 3}},
       {"first save: two looks, write, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule + "1", "x\r\n").ok()); }, {0, 1, 2, 1, 1, 3}},
       {"open, read, size, close",
        [&] {
@@ -330,8 +334,8 @@ TEST_F(HostFilesTest, AListingLooksAtTheAgeOfTheChosenFilesOnly) {
   ASSERT_TRUE(host_.DirectoryExists(folder));
   const ShareCallCounts before = host_.share_meter().counts();
   const auto entries = host_.ListDirectory(folder, [](std::string_view name) { return name == "OLD.TMP"; });
-  // opendir, the entries, one look at OLD.TMP, closedir
-  EXPECT_EQ(Since(before, host_.share_meter().counts()), (ShareCallCounts{0, 0, 2, 1, 1, 0}));
+  // open, the entries (getdents until it returns none: two calls), one look at OLD.TMP, close
+  EXPECT_EQ(Since(before, host_.share_meter().counts()), (ShareCallCounts{0, 0, 3, 1, 1, 0}));
   host_.EndDirectoryCache();
   ASSERT_TRUE(entries.ok()) << entries.status().Message();
   std::map<std::string, int64_t> ages;
