@@ -149,8 +149,14 @@ bool SaveList(cBusinessBasic& engine, const cEpcInfo& info, BoardState& board, J
     if (index.RecordNumber(job_number) < 1) continue;
     try {
       const int32_t record = rows.Of(n, r);
-      if (reader.Exists(record) && reader.Decode(record).mechanic == number) continue;
-      MarkJob(engine, record, number);
+      // A record past the end of INVOL is refused by MarkJob's read, with its reason. Any other was
+      // read with the changed lists' jobs (PlanSave): its mark is known, and written only where
+      // it names another mechanic.
+      if (!reader.Exists(record)) {
+        MarkJob(engine, record, number);
+      } else if (reader.Decode(record).mechanic != number) {
+        WriteMark(engine, record, number);
+      }
     } catch (const EngineError& e) {
       result.failures.push_back({name, "job " + std::to_string(job_number) + " could not be marked: " + e.description()});
     }

@@ -222,6 +222,25 @@ TEST_P(JobLoadingTest, ThePartListIsReadOncePerRefresh) {
   ResetSharedInstances();
 }
 
+// Update reads the records of the lists it saves in a few large reads, and marks their jobs from
+// what it read: jobs moved onto a list cost no read of their records each.
+TEST_P(JobLoadingTest, UpdateMarksTheJobsItSavesWithoutReadingTheirRecordsAgain) {
+  BuildCompany(300);
+  LoggingHost host(host_, "\\INVDB");
+  ScopedHost scoped(host);
+  ResetSharedInstances();
+  ASSERT_TRUE(form_.Form_Load());
+  GridModel& unassigned = form_.board().g;
+  ASSERT_GE(unassigned.Rows(), 10);
+  unassigned.Select(0, 0, 9, 0);
+  ASSERT_TRUE(form_.moves().MoveToMechanic(kUnassigned, 0));
+  host.log.reads.clear();
+  const UpdateResult result = form_.Save();
+  EXPECT_TRUE(result.Saved()) << result.Message();
+  EXPECT_LE(host.log.reads.size(), 3u) << "the list's records in a few reads, none per moved job";
+  ResetSharedInstances();
+}
+
 INSTANTIATE_TEST_SUITE_P(ShortAndTallRows, JobLoadingTest, ::testing::Bool());
 
 }  // namespace
