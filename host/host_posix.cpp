@@ -185,10 +185,12 @@ std::optional<std::string> FindIgnoringCase(const std::vector<std::string>& name
 
 // Resolves one name inside machine directory dir: the exact name when it exists, else an entry
 // that matches it without regard to letter case, else the exact name (a missing file). With a
-// cache, the directory is listed once and its listing answers every later name.
+// cache, the directory is listed once and its listing answers every later name; but a folder on
+// the way to the path's last name (`on_the_way`) is first looked up by its exact name, one call
+// where a listing of its parent takes at least three, unless that listing is at hand.
 std::string ResolveName(const std::string& dir, std::string_view name,
                         const std::shared_ptr<ShareMeter>& meter,
-                        PosixHost::DirectoryCache* cache) {
+                        PosixHost::DirectoryCache* cache, bool on_the_way) {
   const std::string exact = dir + "/" + std::string(name);
   if (cache == nullptr) {
     if (PathExists(exact, meter)) return exact;
@@ -196,6 +198,7 @@ std::string ResolveName(const std::string& dir, std::string_view name,
     return other ? dir + "/" + *other : exact;
   }
   auto listing = cache->listings.find(dir);
+  if (listing == cache->listings.end() && on_the_way && PathExists(exact, meter)) return exact;
   if (listing == cache->listings.end()) {
     listing = cache->listings.emplace(dir, ListDirectory(dir, meter)).first;
   }
@@ -230,8 +233,15 @@ std::optional<std::vector<std::string_view>> UncParts(std::string_view path) {
 
 bool IsUncPath(std::string_view path) { return path.substr(0, 2) == "\\\\"; }
 
-// Maps a UNC path under root, component by component; with a cache, the directory part is
-// resolved once per cache and only the last name is looked up.
+// The UNC path of the folder made of the first `count` components of a path's parts.
+std::string UncFolder(std::string_view path, const std::vector<std::string_view>& parts, size_t count) {
+  const std::string_view last = parts[count - 1];
+  return std::string(path.substr(0, static_cast<size_t>(last.data() + last.size() - path.data())));
+}
+
+// Maps a UNC path under root, component by component; with a cache, each folder on the way is
+// resolved once per cache (the path starts from the longest one resolved before) and only the
+// last name is looked up.
 std::optional<std::string> MapUnc(std::string_view path, const std::string& root,
                                   const std::shared_ptr<ShareMeter>& meter,
                                   PosixHost::DirectoryCache* cache) {
@@ -240,19 +250,19 @@ std::optional<std::string> MapUnc(std::string_view path, const std::string& root
   if (!parts) return std::nullopt;
   std::string mapped = root;
   size_t first = 0;
-  const size_t last_slash = path.rfind('\\');
-  const std::string directory(path.substr(0, last_slash));
-  if (cache != nullptr && parts->size() > 1) {
-    if (auto known = cache->mapped.find(directory); known != cache->mapped.end()) {
+  for (size_t count = parts->size() - 1; cache != nullptr && count > 0; --count) {
+    if (auto known = cache->mapped.find(UncFolder(path, *parts, count)); known != cache->mapped.end()) {
       mapped = known->second;
-      first = parts->size() - 1;
+      first = count;
+      break;
     }
   }
   for (size_t i = first; i < parts->size(); ++i) {
     const std::string_view part = (*parts)[i];
     if (part.empty()) continue;  // a final backslash names the directory itself
-    mapped = ResolveName(mapped, part, meter, cache);
-    if (cache != nullptr && i + 2 == parts->size()) cache->mapped.emplace(directory, mapped);
+    const bool on_the_way = i + 1 < parts->size();
+    mapped = ResolveName(mapped, part, meter, cache, on_the_way);
+    if (cache != nullptr && on_the_way) cache->mapped.emplace(UncFolder(path, *parts, i + 1), mapped);
   }
   return mapped;
 }

@@ -72,9 +72,10 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   host_.BeginDirectoryCache();  // nested, as a refresh inside a start-up
   const ShareCallCounts before = meter.counts();
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists(file(k))) << k;
-  // The unc root, SRV, VLTRLNK and Co1 are each listed once (open, the entries, a last read that
-  // finds no more, close); then one stat per file.
-  EXPECT_EQ(Since(before, meter.counts()).Total(), 4 * 4 + 10);
+  // srv, vltrlnk and CO1 are each looked up once under their own spelling (one stat, not found),
+  // then their parents, the unc root, SRV and VLTRLNK, each listed once (open, the entries, a last
+  // read that finds no more, close), as is Co1 for the files; then one stat per file.
+  EXPECT_EQ(Since(before, meter.counts()).Total(), 3 + 4 * 4 + 10);
   // A file written meanwhile is found under its exact name.
   EXPECT_TRUE(ReplaceFileContents(host_, "\\\\SRV\\VLTRLNK\\CO1\\SCHEDULE.4", "a\r\n").ok());
   EXPECT_TRUE(fs::exists(dir / "SCHEDULE.4"));
@@ -88,6 +89,20 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   // Forgotten after the last end: the directory found again under its new spelling.
   fs::rename(dir, unc_root_ / "SRV" / "VLTRLNK" / "cO1");
   EXPECT_TRUE(host_.FileExists(file(3)));
+}
+
+// Folders named as the share spells them cost one stat each on the way, and only the folder of
+// the files is listed.
+TEST_F(HostPathsTest, ADirectoryCacheListsOnlyTheFolderOfTheFilesWhenTheNamesMatch) {
+  const fs::path dir = unc_root_ / "SRV" / "VLTRLNK" / "CO1";
+  fs::create_directories(dir);
+  for (int k = 0; k < 10; ++k) std::ofstream(dir / ("FILE" + std::to_string(k))) << "x";
+  const DirectoryCacheScope cache(host_);
+  const ShareCallCounts before = host_.share_meter().counts();
+  for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists("\\\\SRV\\VLTRLNK\\CO1\\FILE" + std::to_string(k))) << k;
+  // SRV, VLTRLNK and CO1 one stat each, CO1 listed (open, the entries, the last read, close),
+  // one stat per file.
+  EXPECT_EQ(Since(before, host_.share_meter().counts()).Total(), 3 + 4 + 10);
 }
 
 TEST_F(HostPathsTest, AnUnmappablePathIsAMissingFileAndNothingIsCreated) {
