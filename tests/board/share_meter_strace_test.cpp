@@ -56,6 +56,12 @@ TEST(ShareMeterStraceTest, EveryActionCostsTheCallsTheMeterCounted) {
   const fs::path dir = fs::temp_directory_path() / ("tervalo-meter-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  // A container that forbids tracing (no ptrace) cannot give the system's count at all.
+  const testing::ProgramOutcome trial = testing::RunProgram({strace, "-qq", "-o", "/dev/null", "true"}, {}, dir);
+  if (trial.status != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "strace cannot trace a program here: " << trial.err;
+  }
   const fs::path trace = dir / "trace";
   // LeakSanitizer cannot run under a tracer; the leak check is the other tests' job.
   const testing::ProgramOutcome probe = testing::RunProgram(
