@@ -233,6 +233,15 @@ std::optional<std::vector<std::string_view>> UncParts(std::string_view path) {
 
 bool IsUncPath(std::string_view path) { return path.substr(0, 2) == "\\\\"; }
 
+// A UNC path that names a folder, written with a final backslash: mapped, its own name is then a
+// folder on the way (looked up by its exact name and kept in a directory cache), not a name
+// matched in its parent's listing.
+std::string AsFolder(std::string_view path) {
+  std::string folder(path);
+  if (IsUncPath(folder) && !folder.ends_with('\\')) folder.push_back('\\');
+  return folder;
+}
+
 // The UNC path of the folder made of the first `count` components of a path's parts.
 std::string UncFolder(std::string_view path, const std::vector<std::string_view>& parts, size_t count) {
   const std::string_view last = parts[count - 1];
@@ -425,7 +434,7 @@ bool PosixHost::FileExists(std::string_view path) {
 }
 
 bool PosixHost::DirectoryExists(std::string_view path) {
-  const auto mapped = MapSharePath(path);
+  const auto mapped = MapSharePath(AsFolder(path));
   struct stat st {};
   if (!mapped) return false;
   Note(MeterFor(path), ShareCall::kLookup);
@@ -588,7 +597,7 @@ HostStatus PosixHost::RemoveFile(std::string_view path) {
 
 HostResult<std::vector<DirectoryEntry>> PosixHost::ListDirectory(std::string_view path, const NameFilter& aged) {
   std::vector<DirectoryEntry> entries;
-  const auto mapped = MapPath(path);
+  const auto mapped = MapSharePath(AsFolder(path));
   if (!mapped) return HostStatus(ENOENT, path);
   const auto meter = MeterFor(path);
   const auto now = std::chrono::system_clock::now();

@@ -91,18 +91,20 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   EXPECT_TRUE(host_.FileExists(file(3)));
 }
 
-// Folders named as the share spells them cost one stat each on the way, and only the folder of
-// the files is listed.
+// Folders named as the share spells them cost one stat each, on the way or looked at themselves,
+// and only the folder of the files is listed.
 TEST_F(HostPathsTest, ADirectoryCacheListsOnlyTheFolderOfTheFilesWhenTheNamesMatch) {
   const fs::path dir = unc_root_ / "SRV" / "VLTRLNK" / "CO1";
   fs::create_directories(dir);
   for (int k = 0; k < 10; ++k) std::ofstream(dir / ("FILE" + std::to_string(k))) << "x";
   const DirectoryCacheScope cache(host_);
   const ShareCallCounts before = host_.share_meter().counts();
+  // As an Update begins: the data folder looked at, then its files.
+  EXPECT_TRUE(host_.DirectoryExists("\\\\SRV\\VLTRLNK\\CO1"));
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists("\\\\SRV\\VLTRLNK\\CO1\\FILE" + std::to_string(k))) << k;
-  // SRV, VLTRLNK and CO1 one stat each, CO1 listed (open, the entries, the last read, close),
-  // one stat per file.
-  EXPECT_EQ(Since(before, host_.share_meter().counts()).Total(), 3 + 4 + 10);
+  // SRV, VLTRLNK and CO1 one stat each and CO1 once more as a folder, CO1 listed (open, the
+  // entries, the last read, close), one stat per file.
+  EXPECT_EQ(Since(before, host_.share_meter().counts()).Total(), 3 + 1 + 4 + 10);
 }
 
 TEST_F(HostPathsTest, AnUnmappablePathIsAMissingFileAndNothingIsCreated) {
