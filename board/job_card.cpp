@@ -7,6 +7,7 @@
 #include "board/job_record.h"
 #include "board/job_text.h"
 #include "engine/business_basic.h"
+#include "engine/read_scope.h"
 #include "records/address_records.h"
 #include "records/file0_layout.h"
 #include "records/invoice_fields.h"
@@ -79,8 +80,8 @@ int32_t FindExact(cBusinessBasic& engine, const char* index, std::string key) {
   return rec > 0 ? rec : 0;
 }
 
-std::string UnitText(cBusinessBasic& engine, const JobRecord& job) {
-  const UnitDescriptions unit = DescribeUnit(engine, job);
+std::string UnitText(JobRecordReader& reader, const JobRecord& job) {
+  const UnitDescriptions unit = DescribeUnit(reader, job);
   return unit.first + " / " + unit.second;
 }
 
@@ -155,7 +156,7 @@ JobCard BuildCard(JobRecordReader& reader, int32_t job_number, int32_t index_rec
     card.shipto = std::to_string(fields.Ship_To);
     card.address_shipto = GetAddress(engine, fields.Ship_To);
   }
-  card.part = UnitText(engine, header);
+  card.part = UnitText(reader, header);
   card.delivery =
       DeliveryName(engine.BlockReadFile("FILE0", file0::kDeliveryNamesBlock, true), fields.Delivery);
   card.sn1 = fields.Serial_1;
@@ -250,8 +251,13 @@ CardOutcome ShowJob(cBusinessBasic& engine, std::string_view job_text, bool tall
   const int32_t job_number = GetJobNumber(job_text);
   if (job_number < 1) return {};
   try {
+    // The card reads as a refresh does: each index block and folder once, the part list whole,
+    // the job's pages (its whole chain) in a few large reads.
+    const ReadScope scope(engine);
     JobRecordReader reader(engine);
+    reader.KeepRecordsWhole();
     const int32_t index_record = JobIndex::Load(engine).RecordNumber(job_number);
+    reader.ReadJobs({index_record}, true);
     const PageList pages = LoadPages(reader, index_record);
     if (pages.count == 0) return Failed(kPageArrayError);
     const std::optional<int32_t> request =

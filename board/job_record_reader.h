@@ -70,6 +70,10 @@ class JobRecordReader {
   // False for record numbers outside the file (a damaged index entry).
   bool Exists(int32_t record_number) const;
   cBusinessBasic& engine() { return engine_; }
+  // Records read from here on in ranges or with the whole file are kept whole, not slim: for the
+  // work sheet and the card, which show fields the slim form lacks (serial numbers, line items)
+  // of a few jobs. Called before the first read.
+  void KeepRecordsWhole() { slim_ = false; }
   // Whether the whole file has been read.
   bool HeldWhole() const { return whole_read_; }
 

@@ -149,8 +149,14 @@ bool SaveList(cBusinessBasic& engine, const cEpcInfo& info, BoardState& board, J
     if (index.RecordNumber(job_number) < 1) continue;
     try {
       const int32_t record = rows.Of(n, r);
-      if (reader.Exists(record) && reader.Decode(record).mechanic == number) continue;
-      MarkJob(engine, record, number);
+      // A record past the end of INVOL is refused by MarkJob's read, with its reason. Any other was
+      // read with the changed lists' jobs (PlanSave): its mark is known, and written only where
+      // it names another mechanic.
+      if (!reader.Exists(record)) {
+        MarkJob(engine, record, number);
+      } else if (reader.Decode(record).mechanic != number) {
+        WriteMark(engine, record, number);
+      }
     } catch (const EngineError& e) {
       result.failures.push_back({name, "job " + std::to_string(job_number) + " could not be marked: " + e.description()});
     }
@@ -200,10 +206,12 @@ std::set<JobKey> KeysOf(const BoardState& board, const GridModel& grid) {
 }
 
 // Each list compared with its file: changed here (the jobs or their order), changed on disk
-// since this board last read or wrote it (another workstation saved it). A list that did not
-// change here is read only when its file's stamp changed; a changed one is always read, so that
-// a save never goes over another workstation's list unseen. A list that cannot be read now is
-// reported and left out (not loaded).
+// since this board last read or wrote it (another workstation saved it). A list is read only when
+// its file's stamp changed, whether it changed here or not: another workstation's save replaces
+// the file (another file number) and a program writing it in place changes its size or time, so
+// a save never goes over another workstation's list unseen. A list this board saved has no stamp
+// and is read at the next look. A list that cannot be read now is reported and left out (not
+// loaded).
 //
 // A file found damaged (lines that are not jobs, longer than any list) is never written over:
 // whatever this board saved there would lose what the file holds. With moves of this board on the
@@ -225,8 +233,7 @@ std::vector<ListSides> CompareLists(cBusinessBasic& engine, const cEpcInfo& info
     sides.base_keys = KeysOf(board, base);
     sides.disk = state.on_disk;
     sides.disk_stamp = state.stamp;
-    std::optional<ScheduleRead> now =
-        ReadScheduleIfChanged(engine.host(), path, sides.changed_here ? std::nullopt : state.stamp);
+    std::optional<ScheduleRead> now = ReadScheduleIfChanged(engine.host(), path, state.stamp);
     if (now) {
       // A file gone since it was read may be a save cut short between the old file's removal and
       // the new one's rename (here or on another workstation): its finished list is put in place.

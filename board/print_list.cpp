@@ -16,6 +16,7 @@
 #include "board/row_records.h"
 #include "engine/business_basic.h"
 #include "engine/calendar.h"
+#include "engine/read_scope.h"
 
 namespace tervalo {
 namespace {
@@ -100,7 +101,7 @@ SheetJob ReadSheetJob(JobRecordReader& reader, const JobIndex& index, const Boar
     const JobRecord record =
         job.request > 0 ? reader.Decode(requests.record[static_cast<size_t>(job.request)]) : index_record;
     job.reference = std::to_string(record.reference);
-    UnitDescriptions unit = DescribeUnit(engine, record);
+    UnitDescriptions unit = DescribeUnit(reader, record);
     job.description1 = std::move(unit.first);
     job.description2 = std::move(unit.second);
     job.serial1 = record.serial1;
@@ -247,6 +248,9 @@ SheetPageSetup PrintList(BoardState& board, cBusinessBasic& engine, int mechanic
   if (mechanic < 0 || mechanic >= static_cast<int>(board.mg.size())) {
     throw std::out_of_range("no mechanic grid " + std::to_string(mechanic));
   }
+  // The sheet reads as a refresh does: FILE0 and the part list whole, each index block and
+  // folder once, the rows' records in a few large reads.
+  const ReadScope scope(engine);
   ReadNames(engine, board.settings);
   const std::string& caption = board.mechanic_labels[static_cast<size_t>(mechanic)];
   setup.document_name = WorkSheetName(caption, today);
@@ -263,10 +267,15 @@ SheetPageSetup PrintList(BoardState& board, cBusinessBasic& engine, int mechanic
               selection);
 
   JobRecordReader reader(engine);
+  reader.KeepRecordsWhole();
   const JobIndex index = JobIndex::Load(engine);
+  const std::vector<int> rows = RowsToPrint(grid, selection_only);
+  std::vector<int32_t> records;
+  for (const int r : rows) records.push_back(index.RecordNumber(grid.JobOf(r).job_number));
+  reader.ReadJobs(records, true);
   int printed = 0;
   std::map<int32_t, std::set<int>> requests_printed;  // per job, for its rows without a request label
-  for (const int r : RowsToPrint(grid, selection_only)) {
+  for (const int r : rows) {
     // A row without a job number has nothing to print; the rows after it still do.
     const std::string& text = grid.TextMatrix(r, 0);
     const int32_t job_number = grid.JobOf(r).job_number;

@@ -1,6 +1,7 @@
 #include "board/unit_description.h"
 
 #include "base/basic_text.h"
+#include "board/job_record_reader.h"
 #include "engine/business_basic.h"
 
 namespace tervalo {
@@ -28,9 +29,23 @@ std::string PartDescription(cBusinessBasic& engine, const JobRecord& job) {
   return std::string(Mid(engine.LreadFile("RPARTL", rec), 26, 21));
 }
 
-UnitDescriptions DescribeUnit(cBusinessBasic& engine, const JobRecord& job) {
-  if (job.part_list) return {job.model, PartDescription(engine, job)};
+namespace {
+
+// The unit's descriptions, with `part` giving the part description of a catalogued unit.
+template <typename Part>
+UnitDescriptions Describe(cBusinessBasic& engine, const JobRecord& job, Part part) {
+  if (job.part_list) return {job.model, part()};
   return {engine.Trun(job.description1), engine.Trun(job.description2)};
+}
+
+}  // namespace
+
+UnitDescriptions DescribeUnit(cBusinessBasic& engine, const JobRecord& job) {
+  return Describe(engine, job, [&] { return PartDescription(engine, job); });
+}
+
+UnitDescriptions DescribeUnit(JobRecordReader& reader, const JobRecord& job) {
+  return Describe(reader.engine(), job, [&] { return reader.PartDescription(job); });
 }
 
 }  // namespace tervalo

@@ -10,6 +10,7 @@
 namespace tervalo {
 
 class cBusinessBasic;
+class JobRecordReader;
 
 // The 24-byte part-list key of a part-list job; none when its brand code is not 1 to 999.
 std::optional<std::string> PartKeyOf(cBusinessBasic& engine, const JobRecord& job);
@@ -25,5 +26,8 @@ struct UnitDescriptions {
   std::string second;
 };
 UnitDescriptions DescribeUnit(cBusinessBasic& engine, const JobRecord& job);
+// The same, with the part description looked up through `reader`: each key once, and inside a
+// read scope from the part list held whole (one read for every lookup of a sheet or a card).
+UnitDescriptions DescribeUnit(JobRecordReader& reader, const JobRecord& job);
 
 }  // namespace tervalo

@@ -143,7 +143,7 @@ class Host {
   // Creates a file named `prefix` and six more characters, a name no file had, writes `contents`
   // into it, flushes it to the disk and closes it. It is created with the permissions of the file
   // `replaces` names (the file it is to replace), or, where there is none, of any new file (0666
-  // less the umask on POSIX); the process's umask is neither read nor changed. Returns its name
+  // less the umask on POSIX); the process's umask is never changed. Returns its name
   // (the prefix and the six characters). On a failure the file is removed. Replacing a file whole
   // is built on it: see host/file_replace.h.
   virtual HostResult<std::string> WriteNewFile(std::string_view prefix, std::string_view contents,
@@ -222,11 +222,16 @@ class PosixHost : public Host {
  private:
   std::shared_ptr<ShareMeter> MeterFor(std::string_view path);
   std::optional<std::string> MapSharePath(std::string_view path);
+  // Whether the file fd, opened under path, lies on a network file system; asked once per share.
+  bool OnNetwork(std::string_view path, int fd);
 
   std::shared_ptr<ShareMeter> meter_ = std::make_shared<ShareMeter>();
   int cache_depth_ = 0;  // changed only by the thread that opens the cache
   std::atomic<std::thread::id> cache_owner_{};
   DirectoryCache cache_;
+  std::mutex kinds_mutex_;
+  // root/SERVER\SHARE (upper-cased) -> on a network file system
+  std::unordered_map<std::string, bool> share_on_network_;
 };
 
 // An open file that passes every call to the file it wraps; a test host's files derive from it

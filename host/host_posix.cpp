@@ -49,9 +49,10 @@ HostStatus WriteAll(int fd, int64_t offset, const char* data, size_t n, std::str
 // Whether an open file lies on a network file system whose client may keep the file's pages
 // while it is open without hearing of other workstations' writes: a FUSE client such as
 // smbnetfs keeps them until the file is opened again, however long the board holds it open.
-bool OnNetworkFileSystem(int fd) {
+bool OnNetworkFileSystem(int fd, const std::shared_ptr<ShareMeter>& meter) {
   constexpr long kFuse = 0x65735546, kSmb = 0x517B, kSmb2 = 0xFE534D42, kCifs = 0xFF534D42, kNfs = 0x6969;
   struct statfs info {};
+  Note(meter, ShareCall::kLookup);
   if (::fstatfs(fd, &info) != 0) return false;
   const long type = static_cast<long>(info.f_type);
   return type == kFuse || type == kSmb || type == kSmb2 || type == kCifs || type == kNfs;
@@ -61,8 +62,9 @@ class PosixFile : public HostFile {
  public:
   // path: as the caller named the file, for failures. meter: none for a file off the share.
   // Shared, so that a file may outlive its host.
-  PosixFile(int fd, std::string_view path, std::shared_ptr<ShareMeter> meter)
-      : fd_(fd), path_(path), meter_(std::move(meter)), uncached_(OnNetworkFileSystem(fd)) {}
+  // uncached: the file lies on a network file system (see OnNetworkFileSystem).
+  PosixFile(int fd, std::string_view path, std::shared_ptr<ShareMeter> meter, bool uncached)
+      : fd_(fd), path_(path), meter_(std::move(meter)), uncached_(uncached) {}
   ~PosixFile() override {
     Note(meter_, ShareCall::kClose);
     ::close(fd_);
@@ -71,11 +73,13 @@ class PosixFile : public HostFile {
   HostResult<int64_t> ReadAt(int64_t offset, char* buffer, size_t n) override {
     // Other workstations write into the shared files (marks in INVOL above all): on a network
     // file system every read goes to the server, not to pages kept from an earlier read. The
-    // pages that cover the range are dropped first; this costs no call on the server.
+    // pages that cover the range are dropped first; this costs no call on the server, but it is a
+    // system call on the share's file, and counted as one.
     if (uncached_ && n > 0) {
       constexpr int64_t kPage = 4096;
       const int64_t first = offset / kPage * kPage;
       const int64_t end = (offset + static_cast<int64_t>(n) + kPage - 1) / kPage * kPage;
+      Note(meter_, ShareCall::kOther);
       ::posix_fadvise(fd_, first, end - first, POSIX_FADV_DONTNEED);
     }
     size_t done = 0;
@@ -131,17 +135,42 @@ bool PathExists(const std::string& path, const std::shared_ptr<ShareMeter>& mete
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Calls visit(name, type) for each entry of machine directory dir but "." and "..": the
+// directory opened, read with getdents64 until it returns nothing (each call one look on the
+// server), and closed, every call noted. (opendir would add an fstat the meter cannot see.)
+// Returns 0, or the system's error number when the directory cannot be opened or read.
+template <typename Visit>
+int ForEachEntry(const std::string& dir, const std::shared_ptr<ShareMeter>& meter, Visit visit) {
+  Note(meter, ShareCall::kOpen);
+  const int fd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::vector<char> buffer(32 * 1024);
+  int error = 0;
+  for (;;) {
+    Note(meter, ShareCall::kLookup);
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(name, entry->d_type);
+    }
+  }
+  Note(meter, ShareCall::kClose);
+  ::close(fd);
+  return error;
+}
+
 // The names in directory dir (none when it cannot be listed).
 std::vector<std::string> ListDirectory(const std::string& dir,
                                        const std::shared_ptr<ShareMeter>& meter) {
   std::vector<std::string> names;
-  Note(meter, ShareCall::kOpen);
-  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return names;
-  Note(meter, ShareCall::kLookup);
-  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-  Note(meter, ShareCall::kClose);
-  ::closedir(d);
+  ForEachEntry(dir, meter, [&](std::string_view name, unsigned char) { names.emplace_back(name); });
   return names;
 }
 
@@ -156,10 +185,12 @@ std::optional<std::string> FindIgnoringCase(const std::vector<std::string>& name
 
 // Resolves one name inside machine directory dir: the exact name when it exists, else an entry
 // that matches it without regard to letter case, else the exact name (a missing file). With a
-// cache, the directory is listed once and its listing answers every later name.
+// cache, the directory is listed once and its listing answers every later name; but a folder on
+// the way to the path's last name (`on_the_way`) is first looked up by its exact name, one call
+// where a listing of its parent takes at least three, unless that listing is at hand.
 std::string ResolveName(const std::string& dir, std::string_view name,
                         const std::shared_ptr<ShareMeter>& meter,
-                        PosixHost::DirectoryCache* cache) {
+                        PosixHost::DirectoryCache* cache, bool on_the_way) {
   const std::string exact = dir + "/" + std::string(name);
   if (cache == nullptr) {
     if (PathExists(exact, meter)) return exact;
@@ -167,6 +198,7 @@ std::string ResolveName(const std::string& dir, std::string_view name,
     return other ? dir + "/" + *other : exact;
   }
   auto listing = cache->listings.find(dir);
+  if (listing == cache->listings.end() && on_the_way && PathExists(exact, meter)) return exact;
   if (listing == cache->listings.end()) {
     listing = cache->listings.emplace(dir, ListDirectory(dir, meter)).first;
   }
@@ -201,8 +233,24 @@ std::optional<std::vector<std::string_view>> UncParts(std::string_view path) {
 
 bool IsUncPath(std::string_view path) { return path.substr(0, 2) == "\\\\"; }
 
-// Maps a UNC path under root, component by component; with a cache, the directory part is
-// resolved once per cache and only the last name is looked up.
+// A UNC path that names a folder, written with a final backslash: mapped, its own name is then a
+// folder on the way (looked up by its exact name and kept in a directory cache), not a name
+// matched in its parent's listing.
+std::string AsFolder(std::string_view path) {
+  std::string folder(path);
+  if (IsUncPath(folder) && !folder.ends_with('\\')) folder.push_back('\\');
+  return folder;
+}
+
+// The UNC path of the folder made of the first `count` components of a path's parts.
+std::string UncFolder(std::string_view path, const std::vector<std::string_view>& parts, size_t count) {
+  const std::string_view last = parts[count - 1];
+  return std::string(path.substr(0, static_cast<size_t>(last.data() + last.size() - path.data())));
+}
+
+// Maps a UNC path under root, component by component; with a cache, each folder on the way is
+// resolved once per cache (the path starts from the longest one resolved before) and only the
+// last name is looked up.
 std::optional<std::string> MapUnc(std::string_view path, const std::string& root,
                                   const std::shared_ptr<ShareMeter>& meter,
                                   PosixHost::DirectoryCache* cache) {
@@ -211,19 +259,19 @@ std::optional<std::string> MapUnc(std::string_view path, const std::string& root
   if (!parts) return std::nullopt;
   std::string mapped = root;
   size_t first = 0;
-  const size_t last_slash = path.rfind('\\');
-  const std::string directory(path.substr(0, last_slash));
-  if (cache != nullptr && parts->size() > 1) {
-    if (auto known = cache->mapped.find(directory); known != cache->mapped.end()) {
+  for (size_t count = parts->size() - 1; cache != nullptr && count > 0; --count) {
+    if (auto known = cache->mapped.find(UncFolder(path, *parts, count)); known != cache->mapped.end()) {
       mapped = known->second;
-      first = parts->size() - 1;
+      first = count;
+      break;
     }
   }
   for (size_t i = first; i < parts->size(); ++i) {
     const std::string_view part = (*parts)[i];
     if (part.empty()) continue;  // a final backslash names the directory itself
-    mapped = ResolveName(mapped, part, meter, cache);
-    if (cache != nullptr && i + 2 == parts->size()) cache->mapped.emplace(directory, mapped);
+    const bool on_the_way = i + 1 < parts->size();
+    mapped = ResolveName(mapped, part, meter, cache, on_the_way);
+    if (cache != nullptr && on_the_way) cache->mapped.emplace(UncFolder(path, *parts, i + 1), mapped);
   }
   return mapped;
 }
@@ -240,6 +288,20 @@ void DefaultMessageBox(const MessageBoxRequest& request) {
 }
 
 Host* g_current_host = nullptr;
+
+// The process's umask as the system shows it (read, not changed: setting it is the only way
+// umask() reads it); all bits when it cannot be read, so that every permission is set again.
+mode_t ProcessUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0777;
+  std::string text(4096, '\0');
+  const ssize_t got = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  const size_t at = text.find("\nUmask:");
+  if (at == std::string::npos) return 0777;
+  return static_cast<mode_t>(std::strtoul(text.c_str() + at + 7, nullptr, 8)) & 0777;
+}
 
 // Six letters or digits chosen at random, as mkstemp chooses them: what makes a new file's name
 // one that no file has.
@@ -339,6 +401,20 @@ std::optional<std::string> PosixHost::MapSharePath(std::string_view path) {
 
 std::optional<std::string> PosixHost::MapPath(std::string_view path) { return MapSharePath(path); }
 
+bool PosixHost::OnNetwork(std::string_view path, int fd) {
+  const auto parts = IsUncPath(path) ? UncParts(path) : std::nullopt;
+  if (!parts) return OnNetworkFileSystem(fd, nullptr);  // off the share: a file of its own
+  // One share is one file system: its kind is asked with the first file opened on it (under the
+  // root it is mapped under now).
+  const std::string share = UncRoot() + "/" + UCase(std::string((*parts)[0]) + "\\" + std::string((*parts)[1]));
+  const std::lock_guard lock(kinds_mutex_);
+  const auto known = share_on_network_.find(share);
+  if (known != share_on_network_.end()) return known->second;
+  const bool network = OnNetworkFileSystem(fd, MeterFor(path));
+  share_on_network_.emplace(share, network);
+  return network;
+}
+
 void PosixHost::BeginDirectoryCache() {
   if (cache_depth_++ == 0) cache_owner_ = std::this_thread::get_id();
 }
@@ -358,7 +434,7 @@ bool PosixHost::FileExists(std::string_view path) {
 }
 
 bool PosixHost::DirectoryExists(std::string_view path) {
-  const auto mapped = MapSharePath(path);
+  const auto mapped = MapSharePath(AsFolder(path));
   struct stat st {};
   if (!mapped) return false;
   Note(MeterFor(path), ShareCall::kLookup);
@@ -378,7 +454,7 @@ HostResult<std::unique_ptr<HostFile>> PosixHost::OpenShared(std::string_view pat
     fd = ::open(mapped->c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) return HostStatus(errno, path);
-  std::unique_ptr<HostFile> file = std::make_unique<PosixFile>(fd, path, meter);
+  std::unique_ptr<HostFile> file = std::make_unique<PosixFile>(fd, path, meter, OnNetwork(path, fd));
   // Opening a directory for writing fails with EISDIR by itself; a read-only open needs a look.
   struct stat st {};
   if (read_only) Note(meter, ShareCall::kLookup);
@@ -413,7 +489,7 @@ HostResult<std::vector<std::string>> PosixHost::ReadTextLines(std::string_view p
   // Without O_NONBLOCK a named pipe would hold the open until something writes to it.
   const int fd = ::open(mapped->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return HostStatus(errno, path);
-  PosixFile file(fd, path, meter);  // closes the file on every return
+  PosixFile file(fd, path, meter, OnNetwork(path, fd));  // closes the file on every return
   // A text file the program reads (terminal map, schedule file) fits one read of this size; a
   // short read ends the file, a full one is followed by more. A directory fails its first read.
   // A file longer than any the program reads is not read on (its length is not looked up first:
@@ -458,8 +534,8 @@ HostResult<std::string> PosixHost::WriteNewFile(std::string_view prefix, std::st
   const auto meter = MeterFor(prefix);
   // The permissions of the file it replaces, so that a replaced file keeps them; without one, the
   // permissions open gives any new file (0666 less the umask, or the folder's default ACL). The
-  // file is created with them at once: the umask is never looked at, let alone changed (changing
-  // it, even for a moment, would change it for every thread of the program).
+  // file is created with them at once: the umask is only read where the system shows it, never
+  // changed (changing it, even for a moment, would change it for every thread of the program).
   std::optional<mode_t> kept;
   if (const auto old = replaces.empty() ? std::nullopt : MapSharePath(replaces)) {
     struct stat st {};
@@ -480,10 +556,11 @@ HostResult<std::string> PosixHost::WriteNewFile(std::string_view prefix, std::st
   if (fd < 0) return HostStatus(EEXIST, prefix);
   const std::string created = std::string(prefix) + name.substr(name.size() - 6);
   HostStatus status = WriteAll(fd, 0, contents.data(), contents.size(), created, meter);
-  // open took the umask off the kept permissions; they are given back whole. Flushed and closed
-  // here, so that the file server holds the file whole and lets it be renamed: a server refuses
-  // to rename a file that is still open.
-  if (status.ok() && kept) {
+  // Where open took the umask off some of the kept permissions, they are given back whole (most
+  // often the umask takes none of them, and the file has them from its creation). Flushed and
+  // closed here, so that the file server holds the file whole and lets it be renamed: a server
+  // refuses to rename a file that is still open.
+  if (status.ok() && kept && (*kept & ProcessUmask()) != 0) {
     Note(meter, ShareCall::kOther);
     if (::fchmod(fd, *kept) != 0) status = HostStatus(errno, created);
   }
@@ -520,32 +597,27 @@ HostStatus PosixHost::RemoveFile(std::string_view path) {
 
 HostResult<std::vector<DirectoryEntry>> PosixHost::ListDirectory(std::string_view path, const NameFilter& aged) {
   std::vector<DirectoryEntry> entries;
-  const auto mapped = MapPath(path);
+  const auto mapped = MapSharePath(AsFolder(path));
   if (!mapped) return HostStatus(ENOENT, path);
   const auto meter = MeterFor(path);
-  Note(meter, ShareCall::kOpen);
-  DIR* dir = ::opendir(mapped->c_str());
-  if (dir == nullptr) return HostStatus(errno, path);
   const auto now = std::chrono::system_clock::now();
-  Note(meter, ShareCall::kLookup);
-  while (const dirent* entry = ::readdir(dir)) {
+  const int error = ForEachEntry(*mapped, meter, [&](std::string_view name, unsigned char type) {
     // The listing's own type of an entry spares a look at every file that needs no age.
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    const bool with_age = aged(entry->d_name);
-    if (!with_age && entry->d_type == DT_REG) {
-      entries.push_back({entry->d_name, 0});
-      continue;
+    if (type != DT_REG && type != DT_UNKNOWN) return;
+    const bool with_age = aged(name);
+    if (!with_age && type == DT_REG) {
+      entries.push_back({std::string(name), 0});
+      return;
     }
     struct stat info {};
-    const std::string full = *mapped + "/" + entry->d_name;
+    const std::string full = *mapped + "/" + std::string(name);
     Note(meter, ShareCall::kLookup);
-    if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
     const int64_t age = std::chrono::duration_cast<std::chrono::seconds>(now - written).count();
-    entries.push_back({entry->d_name, with_age ? age : 0});
-  }
-  Note(meter, ShareCall::kClose);
-  ::closedir(dir);
+    entries.push_back({std::string(name), with_age ? age : 0});
+  });
+  if (error != 0) return HostStatus(error, path);
   return entries;
 }
 

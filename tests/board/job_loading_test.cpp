@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "board/grid_refresh.h"
+#include "board/job_card.h"
 #include "engine/business_basic.h"
 #include "environment/shared_instances.h"
 #include "tests/support/board_company.h"
@@ -219,6 +221,55 @@ TEST_P(JobLoadingTest, ThePartListIsReadOncePerRefresh) {
   host.log.reads.clear();
   form_.btnRefresh_Click();
   EXPECT_EQ(host.log.reads.size(), 1u);
+  ResetSharedInstances();
+}
+
+// Update reads the records of the lists it saves in a few large reads, and marks their jobs from
+// what it read: jobs moved onto a list cost no read of their records each.
+TEST_P(JobLoadingTest, UpdateMarksTheJobsItSavesWithoutReadingTheirRecordsAgain) {
+  BuildCompany(300);
+  LoggingHost host(host_, "\\INVDB");
+  ScopedHost scoped(host);
+  ResetSharedInstances();
+  ASSERT_TRUE(form_.Form_Load());
+  GridModel& unassigned = form_.board().g;
+  ASSERT_GE(unassigned.Rows(), 10);
+  unassigned.Select(0, 0, 9, 0);
+  ASSERT_TRUE(form_.moves().MoveToMechanic(kUnassigned, 0));
+  host.log.reads.clear();
+  const UpdateResult result = form_.Save();
+  EXPECT_TRUE(result.Saved()) << result.Message();
+  EXPECT_LE(host.log.reads.size(), 3u) << "the list's records in a few reads, none per moved job";
+  ResetSharedInstances();
+}
+
+// The work sheet and the card read as a refresh does: the records they show in a few large reads
+// and the part list whole, once, instead of a read per record and per part-list lookup.
+TEST_P(JobLoadingTest, TheWorkSheetAndTheCardReadRecordsInRangesAndThePartListOnce) {
+  BuildCompany(300);  // DAVE RUIZ has 25 jobs of 1 to 4 pages, some catalogued
+  LoggingHost invol(host_, "\\INVDB");
+  LoggingHost parts(invol, "\\RPARDB");
+  ScopedHost scoped(parts);
+  ResetSharedInstances();
+  ASSERT_TRUE(form_.Form_Load());
+  const GridModel& list = form_.board().Mg(0);
+  ASSERT_GE(list.Rows(), 25);  // with tall rows, one row per request
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    size_t invol_reads, part_list_reads;
+  };
+  const Case cases[] = {
+      {"work sheet", [&] { form_.PrintList(0, kSheet80Columns); }, 3, 1},
+      {"job card", [&] { EXPECT_TRUE(ShowJob(form_.Engine(), list.TextMatrix(0, 0), GetParam()).card.has_value()); }, 2, 1},
+  };
+  for (const Case& c : cases) {
+    invol.log.reads.clear();
+    parts.log.reads.clear();
+    c.action();
+    EXPECT_LE(invol.log.reads.size(), c.invol_reads) << c.what;
+    EXPECT_LE(parts.log.reads.size(), c.part_list_reads) << c.what;
+  }
   ResetSharedInstances();
 }
 

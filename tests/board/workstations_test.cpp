@@ -241,6 +241,27 @@ TEST_F(WorkstationsTest, UpdateReadsAnUnchangedListOnlyWhenItsStampChanged) {
   EXPECT_EQ(JobsOf(mine_.board().Mg(0), 0), (std::vector<int32_t>{6, 5})) << "new stamp: read and taken";
 }
 
+// A list changed here is not read before it is saved while its file keeps the stamp it had when
+// this board read it: the file is then what the board compared its moves with. (Rewritten in place
+// under the same stamp, as above, the file is not looked into; a changed stamp is read and its
+// changes settled, see the cases above.)
+TEST_F(WorkstationsTest, UpdateSavesAListChangedHereWithoutReadingItWhileItsStampIsUnchanged) {
+  const fs::path file = share_.DataDirectory() / "SCHEDULE.3";
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const std::string five = ScheduleLine(Job(15), 5);
+  const std::string six = ScheduleLine(Job(16), 6);
+  std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << six << "\r\n" << five << "\r\n";
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  Give(mine_, 1, 0);
+  const UpdateResult result = mine_.Save();
+  EXPECT_TRUE(result.Saved()) << result.Message();
+  EXPECT_TRUE(result.settled.empty()) << "nothing to settle: the file was not read";
+  EXPECT_EQ(OnDisk(3), (std::vector<int32_t>{5, 6, 1}));
+  EXPECT_EQ(MarkOf(1), 3);
+}
+
 // The background check: one look per list, a read only where the stamp changed, the job index's
 // blocks for jobs that came or went. Each case changes the share behind this board's back.
 struct CheckCase {

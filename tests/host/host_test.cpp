@@ -72,9 +72,10 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   host_.BeginDirectoryCache();  // nested, as a refresh inside a start-up
   const ShareCallCounts before = meter.counts();
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists(file(k))) << k;
-  // The unc root, SRV, VLTRLNK and Co1 are each listed once (open, list, close); then one stat
-  // per file.
-  EXPECT_EQ(Since(before, meter.counts()).Total(), 4 * 3 + 10);
+  // srv, vltrlnk and CO1 are each looked up once under their own spelling (one stat, not found),
+  // then their parents, the unc root, SRV and VLTRLNK, each listed once (open, the entries, a last
+  // read that finds no more, close), as is Co1 for the files; then one stat per file.
+  EXPECT_EQ(Since(before, meter.counts()).Total(), 3 + 4 * 4 + 10);
   // A file written meanwhile is found under its exact name.
   EXPECT_TRUE(ReplaceFileContents(host_, "\\\\SRV\\VLTRLNK\\CO1\\SCHEDULE.4", "a\r\n").ok());
   EXPECT_TRUE(fs::exists(dir / "SCHEDULE.4"));
@@ -88,6 +89,22 @@ TEST_F(HostPathsTest, ADirectoryCacheResolvesEachDirectoryOnceAndForgetsItAfter)
   // Forgotten after the last end: the directory found again under its new spelling.
   fs::rename(dir, unc_root_ / "SRV" / "VLTRLNK" / "cO1");
   EXPECT_TRUE(host_.FileExists(file(3)));
+}
+
+// Folders named as the share spells them cost one stat each, on the way or looked at themselves,
+// and only the folder of the files is listed.
+TEST_F(HostPathsTest, ADirectoryCacheListsOnlyTheFolderOfTheFilesWhenTheNamesMatch) {
+  const fs::path dir = unc_root_ / "SRV" / "VLTRLNK" / "CO1";
+  fs::create_directories(dir);
+  for (int k = 0; k < 10; ++k) std::ofstream(dir / ("FILE" + std::to_string(k))) << "x";
+  const DirectoryCacheScope cache(host_);
+  const ShareCallCounts before = host_.share_meter().counts();
+  // As an Update begins: the data folder looked at, then its files.
+  EXPECT_TRUE(host_.DirectoryExists("\\\\SRV\\VLTRLNK\\CO1"));
+  for (int k = 0; k < 10; ++k) EXPECT_TRUE(host_.FileExists("\\\\SRV\\VLTRLNK\\CO1\\FILE" + std::to_string(k))) << k;
+  // SRV, VLTRLNK and CO1 one stat each and CO1 once more as a folder, CO1 listed (open, the
+  // entries, the last read, close), one stat per file.
+  EXPECT_EQ(Since(before, host_.share_meter().counts()).Total(), 3 + 1 + 4 + 10);
 }
 
 TEST_F(HostPathsTest, AnUnmappablePathIsAMissingFileAndNothingIsCreated) {
@@ -293,10 +310,14 @@ TEST_F(HostFilesTest, EveryCallOnTheShareIsCountedByKind) {
   const Case cases[] = {
       {"stat", [&] { host_.FileExists(schedule); }, {0, 0, 1, 0, 0, 0}},
       {"stamp", [&] { EXPECT_TRUE(host_.StampOf(schedule).ok()); }, {0, 0, 1, 0, 0, 0}},
+      // The share's kind (is it a network file system?) is asked with the first file opened on
+      // it, and known for every later one.
+      {"first file on the share: open, its file system's kind, read, close", [&] { EXPECT_TRUE(host_.ReadTextLines(schedule).ok()); }, {1, 0, 1, 1, 1, 0}},
       {"text file", [&] { EXPECT_TRUE(host_.ReadTextLines(schedule).ok()); }, {1, 0, 0, 1, 1, 0}},
-      // The old file looked at (is it there, its permissions), the new one written with them,
-      // closed, renamed to its finished name, renamed over the file; a first one needs no fchmod.
-      {"replace: two looks, write, fchmod, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule, "x\r\n").ok()); }, {0, 1, 2, 1, 1, 4}},
+      // The old file looked at (is it there, its permissions), the new one created with them,
+      // written, flushed, closed, renamed to its finished name, renamed over the file; no fchmod
+      // where the umask takes none of the permissions (the file was written with this umask).
+      {"replace: two looks, write, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule, "x\r\n").ok()); }, {0, 1, 2, 1, 1, 3}},
       {"first save: two looks, write, fsync, two renames", [&] { EXPECT_TRUE(ReplaceFileContents(host_, schedule + "1", "x\r\n").ok()); }, {0, 1, 2, 1, 1, 3}},
       {"open, read, size, close",
        [&] {
@@ -330,8 +351,8 @@ TEST_F(HostFilesTest, AListingLooksAtTheAgeOfTheChosenFilesOnly) {
   ASSERT_TRUE(host_.DirectoryExists(folder));
   const ShareCallCounts before = host_.share_meter().counts();
   const auto entries = host_.ListDirectory(folder, [](std::string_view name) { return name == "OLD.TMP"; });
-  // opendir, the entries, one look at OLD.TMP, closedir
-  EXPECT_EQ(Since(before, host_.share_meter().counts()), (ShareCallCounts{0, 0, 2, 1, 1, 0}));
+  // open, the entries (getdents until it returns none: two calls), one look at OLD.TMP, close
+  EXPECT_EQ(Since(before, host_.share_meter().counts()), (ShareCallCounts{0, 0, 3, 1, 1, 0}));
   host_.EndDirectoryCache();
   ASSERT_TRUE(entries.ok()) << entries.status().Message();
   std::map<std::string, int64_t> ages;
