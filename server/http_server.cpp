@@ -162,6 +162,54 @@ std::optional<std::string> UserOf(const httplib::Request& req) {
   return user;
 }
 
+// Whose undo steps a move goes to: the account, or without accounts the page's own name.
+std::optional<std::string> UndoKeyOf(const httplib::Request& req, const Caller& caller) {
+  if (!caller.account.empty()) return caller.account;
+  return UserOf(req);
+}
+
+// Changes must come as JSON: a form of another site cannot send that without asking first.
+bool JsonBody(const httplib::Request& req, httplib::Response& res) {
+  const std::string type = req.get_header_value("Content-Type");
+  if (type.rfind("application/json", 0) != 0) {
+    SendError(res, 415, "Send the request as application/json.");
+    return false;
+  }
+  return true;
+}
+
+constexpr char kSessionCookie[] = "tervalo_session";
+
+// The value of one cookie of the request; empty when it has none of that name.
+std::string CookieValue(const httplib::Request& req, const std::string& name) {
+  const std::string header = req.get_header_value("Cookie");
+  size_t at = 0;
+  while (at < header.size()) {
+    const size_t end = std::min(header.find(';', at), header.size());
+    const size_t first = header.find_first_not_of(' ', at);
+    if (first < end && header.compare(first, name.size() + 1, name + "=") == 0) {
+      return header.substr(first + name.size() + 1, end - first - name.size() - 1);
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+// The session cookie: never read by the page's scripts, never sent with a request that another
+// site starts, and over TLS never sent in clear.
+std::string SessionCookie(const std::string& id, bool secure) {
+  std::string cookie = std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict";
+  if (id.empty()) cookie += "; Max-Age=0";
+  if (secure) cookie += "; Secure";
+  return cookie;
+}
+
+json CallerJson(const Caller& caller) {
+  json body = {{"accounts", true}, {"account", caller.account}, {"role", RoleName(caller.role)}, {"csrf", caller.csrf}};
+  if (caller.role == Role::kMechanic) body["mechanic"] = caller.mechanic;
+  return body;
+}
+
 std::string ListText(const ListName& list) {
   return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
 }
@@ -177,6 +225,34 @@ void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFig
     line += "refused (" + std::to_string(answer.status) + ")";
   }
   std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The account's fields of a request to add one: {"name", "role", "mechanic", "password"}.
+std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string& body, std::string& error) {
+  const json value = json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object() || !value.contains("name") || !value["name"].is_string() ||
+      !value.contains("role") || !value["role"].is_string() || !value.contains("password") ||
+      !value["password"].is_string()) {
+    error = "Send the account as {\"name\", \"role\", \"mechanic\", \"password\"}.";
+    return std::nullopt;
+  }
+  Account account;
+  account.name = value["name"].get<std::string>();
+  const auto role = ParseRole(value["role"].get<std::string>());
+  if (!role) {
+    error = "\"role\" must be writer, mechanic or admin.";
+    return std::nullopt;
+  }
+  account.role = *role;
+  if (value.contains("mechanic")) {
+    const auto number = ParseJobNumber(value["mechanic"], 1, 65535);
+    if (!number) {
+      error = "\"mechanic\" must be a mechanic's number.";
+      return std::nullopt;
+    }
+    account.mechanic = *number;
+  }
+  return std::make_pair(std::move(account), value["password"].get<std::string>());
 }
 
 }  // namespace
@@ -207,7 +283,11 @@ bool LoopbackHost(const std::string& host_header, int port) {
 }
 
 BoardServer::BoardServer(BoardService& service, ServerOptions options)
-    : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : service_(service),
+      options_(std::move(options)),
+      sign_in_(options_.accounts_file, options_.session_idle, options_.session_lifetime,
+               options_.clock ? options_.clock : SteadyClock([] { return std::chrono::steady_clock::now(); })),
+      http_(std::make_unique<httplib::Server>()) {
   const size_t threads = static_cast<size_t>(std::max(options_.workers, 1) + std::max(options_.event_streams, 0));
   const size_t queued = static_cast<size_t>(std::max(options_.queued, 1));
   http_->new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
@@ -236,6 +316,7 @@ BoardServer::~BoardServer() {
 }
 
 bool BoardServer::Bind(std::string& error) {
+  if (!sign_in_.Start(error)) return false;
   if (auto refused = RefuseAddress(options_.address)) {
     error = *refused;
     return false;
@@ -330,21 +411,69 @@ void BoardServer::Routes() {
     SendError(res, 500, "The server failed: " + what);
   });
 
-  // Changes must come as JSON: a form of another site cannot send that without asking first.
-  const auto json_body = [](const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    if (type.rfind("application/json", 0) != 0) {
-      SendError(res, 415, "Send the request as application/json.");
-      return false;
+  BoardRoutes();
+  SessionRoutes();
+  AccountRoutes();
+
+  if (!options_.web_root.empty()) {
+    http.set_mount_point("/", options_.web_root);
+    http.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("css", "text/css; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+  }
+}
+
+std::optional<Caller> BoardServer::Admit(const httplib::Request& req, httplib::Response& res, BoardAction action,
+                                         int list) {
+  if (!sign_in_.HasAccounts()) {
+    if (action == BoardAction::kAccounts) {
+      SendError(res, 403, "This board has no accounts yet: the first is added on the server with "
+                          "`tervalo-server user add NAME --role admin`.");
+      return std::nullopt;
     }
-    return true;
-  };
+    return Caller{"", Role::kWriter, 0, ""};
+  }
+  const SignInAnswer checked = sign_in_.Check(CookieValue(req, kSessionCookie));
+  if (!checked.caller) {
+    SendError(res, 401, checked.message);
+    return std::nullopt;
+  }
+  if (req.method != "GET" && !SameSecret(req.get_header_value("X-Tervalo-CSRF"), checked.caller->csrf)) {
+    SendError(res, 403, "The page's sign-in token is missing or out of date: reload the page.");
+    return std::nullopt;
+  }
+  if (auto refused = RefuseAction(checked.caller->role, checked.caller->mechanic, action, list)) {
+    SendError(res, 403, *refused);
+    return std::nullopt;
+  }
+  return checked.caller;
+}
 
-  http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) { Send(res, service_.Board()); });
+void BoardServer::BoardRoutes() {
+  httplib::Server& http = *http_;
+  http.Get("/api/board", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kBoard)) return;
+    Send(res, service_.Board());
+  });
 
-  http.Post("/api/move", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
-    const auto user = UserOf(req);
+  http.Get(R"(/api/lists/(\d{1,5}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int mechanic = std::stoi(req.matches[1].str());
+    if (!Admit(req, res, BoardAction::kList, mechanic)) return;
+    Send(res, service_.List(mechanic));
+  });
+
+  http.Get(R"(/api/sheets/(\d{1,5}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int mechanic = std::stoi(req.matches[1].str());
+    if (!Admit(req, res, BoardAction::kSheet, mechanic)) return;
+    const std::string columns = req.has_param("columns") ? req.get_param_value("columns") : "80";
+    if (columns != "40" && columns != "80") return SendError(res, 400, "\"columns\" must be 40 or 80.");
+    Send(res, service_.Sheet(mechanic, std::stoi(columns)));
+  });
+
+  http.Post("/api/move", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kMove);
+    if (!caller || !JsonBody(req, res)) return;
+    const auto user = UndoKeyOf(req, *caller);
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     std::string error;
     const auto move = ParseMove(req.body, error);
@@ -355,17 +484,18 @@ void BoardServer::Routes() {
     LogMove(*move, answer, figures);
   });
 
-  http.Post("/api/undo", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
-    const auto user = UserOf(req);
+  http.Post("/api/undo", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kUndo);
+    if (!caller || !JsonBody(req, res)) return;
+    const auto user = UndoKeyOf(req, *caller);
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     const ServiceAnswer answer = service_.Undo(*user);
     Send(res, answer);
     std::fprintf(stderr, "undo: %s\n", answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
   });
 
-  http.Post("/api/refresh", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
+  http.Post("/api/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kRefresh) || !JsonBody(req, res)) return;
     Send(res, service_.Refresh());
   });
 
@@ -379,13 +509,17 @@ void BoardServer::Routes() {
       }
       request = std::stoi(text);
     }
+    // A mechanic opens the cards of his own list's jobs only.
+    const auto where = service_.WhereIsJob(job, request);
+    if (!Admit(req, res, BoardAction::kCard, where && !where->unassigned ? where->mechanic_number : -1)) return;
     Send(res, service_.Card(job, request));
   });
 
   // The event stream: "board" with the board's version whenever it changes, a comment now and
   // then so that a closed page is noticed. Each stream holds a thread of the pool while it is
   // open, so their number is bounded.
-  http.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
+  http.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kEvents)) return;
     if (streams_.fetch_add(1) >= options_.event_streams) {
       streams_.fetch_sub(1);
       return SendError(res, 503, "Too many pages are open on this board; close one and try again.");
@@ -416,13 +550,90 @@ void BoardServer::Routes() {
         },
         [this](bool) { streams_.fetch_sub(1); });
   });
+}
 
-  if (!options_.web_root.empty()) {
-    http.set_mount_point("/", options_.web_root);
-    http.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
-    http.set_file_extension_and_mimetype_mapping("css", "text/css; charset=utf-8");
-    http.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
-  }
+void BoardServer::SessionRoutes() {
+  httplib::Server& http = *http_;
+  // Signing in: {"name", "password"}, or {"token"} for a shop-floor screen. Every attempt is
+  // logged with its address.
+  http.Post("/api/signin", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!JsonBody(req, res)) return;
+    if (!sign_in_.HasAccounts()) {
+      return SendError(res, 409, "This board has no accounts: it serves this machine without sign-in.");
+    }
+    const json value = json::parse(req.body, nullptr, false);
+    const auto text = [&](const char* key) {
+      return value.is_object() && value.contains(key) && value[key].is_string() ? value[key].get<std::string>() : "";
+    };
+    SignInAnswer answer;
+    if (!text("token").empty()) {
+      answer = sign_in_.WithToken(text("token"), req.remote_addr);
+    } else if (!text("name").empty()) {
+      answer = sign_in_.WithPassword(text("name"), text("password"), req.remote_addr);
+    } else {
+      return SendError(res, 400, "Send {\"name\", \"password\"} (or a screen's {\"token\"}).");
+    }
+    const std::string who = answer.caller ? answer.caller->account : text("token").empty() ? text("name").substr(0, 32) : "a screen";
+    std::fprintf(stderr, "sign-in: %s from %s: %s\n", who.c_str(), req.remote_addr.c_str(),
+                 answer.caller ? "signed in" : ("refused (" + std::to_string(answer.status) + ")").c_str());
+    if (!answer.caller) {
+      if (answer.retry_after > 0) res.set_header("Retry-After", std::to_string(answer.retry_after));
+      return SendError(res, answer.status, answer.message);
+    }
+    res.set_header("Set-Cookie", SessionCookie(answer.session_id, options_.tls));
+    SendJson(res, 200, CallerJson(*answer.caller));
+  });
+
+  http.Post("/api/signout", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kSession)) return;
+    sign_in_.SignOut(CookieValue(req, kSessionCookie));
+    res.set_header("Set-Cookie", SessionCookie("", options_.tls));
+    SendJson(res, 200, {{"signedOut", true}});
+  });
+
+  // Who is signed in, with the CSRF token the page sends with every change.
+  http.Get("/api/session", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!sign_in_.HasAccounts()) return SendJson(res, 200, {{"accounts", false}});
+    const auto caller = Admit(req, res, BoardAction::kSession);
+    if (caller) SendJson(res, 200, CallerJson(*caller));
+  });
+}
+
+void BoardServer::AccountRoutes() {
+  httplib::Server& http = *http_;
+  http.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kAccounts)) return;
+    json accounts = json::array();
+    for (const Account& account : sign_in_.Accounts()) {
+      json entry = {{"name", account.name}, {"role", RoleName(account.role)}};
+      if (account.role == Role::kMechanic) entry["mechanic"] = account.mechanic;
+      accounts.push_back(std::move(entry));
+    }
+    SendJson(res, 200, {{"accounts", std::move(accounts)}});
+  });
+
+  http.Post("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kAccounts);
+    if (!caller || !JsonBody(req, res)) return;
+    std::string error;
+    auto added = ParseNewAccount(req.body, error);
+    if (!added) return SendError(res, 400, error);
+    const std::string name = added->first.name;
+    if (!sign_in_.AddAccount(std::move(added->first), added->second, error)) return SendError(res, 409, error);
+    std::fprintf(stderr, "accounts: %s added by %s\n", name.c_str(), caller->account.c_str());
+    SendJson(res, 201, {{"added", name}});
+  });
+
+  http.Delete(R"(/api/accounts/([a-z0-9._-]{1,32}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kAccounts);
+    if (!caller) return;
+    const std::string name = req.matches[1].str();
+    if (name == caller->account) return SendError(res, 409, "You cannot remove your own account while signed in with it.");
+    std::string error;
+    if (!sign_in_.RemoveAccount(name, error)) return SendError(res, 404, error);
+    std::fprintf(stderr, "accounts: %s removed by %s\n", name.c_str(), caller->account.c_str());
+    SendJson(res, 200, {{"removed", name}});
+  });
 }
 
 }  // namespace tervalo

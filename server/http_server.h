@@ -16,10 +16,14 @@
 #include <string>
 #include <thread>
 
+#include "server/access_rules.h"
 #include "server/board_service.h"
+#include "server/sign_in.h"
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace tervalo {
@@ -35,6 +39,13 @@ struct ServerOptions {
   std::chrono::milliseconds check_period{1000};  // how often other workstations' saves are looked for
   std::chrono::milliseconds keepalive{15000};    // a comment on idle event streams, to find closed pages
   std::chrono::seconds read_timeout{5};
+  // The accounts (see accounts.h). While the file holds none, the server serves the loopback
+  // address without sign-in, as one more window on this machine.
+  std::string accounts_file = "/var/lib/tervalo/accounts";
+  std::chrono::minutes session_idle{120};     // a session unused this long ends
+  std::chrono::minutes session_lifetime{720}; // and every session ends this long after sign-in
+  SteadyClock clock;  // the sessions' and sign-in limits' clock; empty: the steady clock
+  bool tls = false;   // served over TLS: the session cookie is marked Secure
 };
 
 // Why the server may not listen on an address, or nothing when it may. Until accounts exist
@@ -52,7 +63,7 @@ class BoardServer {
   BoardServer(const BoardServer&) = delete;
   BoardServer& operator=(const BoardServer&) = delete;
 
-  // Binds the address; false with the reason when it cannot.
+  // Reads the accounts and binds the address; false with the reason when it cannot.
   bool Bind(std::string& error);
   int Port() const { return port_; }
   // Serves until Stop; the change check runs beside it.
@@ -63,10 +74,18 @@ class BoardServer {
 
  private:
   void Routes();
+  void BoardRoutes();
+  void SessionRoutes();
+  void AccountRoutes();
+  // Who asks, when they may do `action` (on mechanic `list`'s list); otherwise the refusal is
+  // answered and nothing is returned. Without accounts everyone on this machine is a writer; with
+  // them, a session is needed, and for every change its CSRF token in X-Tervalo-CSRF.
+  std::optional<Caller> Admit(const httplib::Request& req, httplib::Response& res, BoardAction action, int list = 0);
   void CheckLoop();
 
   BoardService& service_;
   ServerOptions options_;
+  SignIn sign_in_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
   std::atomic<int> streams_{0};

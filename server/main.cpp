@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <cstdio>
 #include <iostream>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 #include "base/engine_error.h"
 #include "environment/shared_instances.h"
@@ -14,6 +16,7 @@
 #include "server/board_service.h"
 #include "server/http_server.h"
 #include "server/server_options.h"
+#include "server/user_command.h"
 
 namespace {
 
@@ -37,6 +40,32 @@ std::string InstalledWebRoot() {
   return (program.parent_path().parent_path() / "share" / "tervalo" / "web").string();
 }
 
+// A password: asked twice without echo on a terminal, else one line of the standard input.
+std::optional<std::string> ReadPassword(const std::string& prompt) {
+  const auto line = []() -> std::optional<std::string> {
+    std::string text;
+    if (!std::getline(std::cin, text)) return std::nullopt;
+    return text;
+  };
+  if (!isatty(STDIN_FILENO)) return line();
+  termios saved{};
+  tcgetattr(STDIN_FILENO, &saved);
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  std::cerr << prompt << std::flush;
+  auto first = line();
+  std::cerr << "\nAgain: " << std::flush;
+  auto second = first ? line() : std::nullopt;
+  std::cerr << "\n";
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (first && second && *first != *second) {
+    std::cerr << "tervalo-server: the two passwords differ\n";
+    return std::nullopt;
+  }
+  return first;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +82,9 @@ int main(int argc, char** argv) {
     case Action::kWrong:
       std::cerr << "tervalo-server: " << command_line.error << "\n\n" << tervalo::ServerUsage();
       return 2;
+    case Action::kUser:
+      return tervalo::RunUserCommand(command_line.user_args, command_line.options.accounts_file,
+                                     tervalo::HashCost::kInteractive, {ReadPassword, std::cout, std::cerr});
     case Action::kRun:
       break;
   }

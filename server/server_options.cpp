@@ -30,6 +30,15 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
     c.options.port = static_cast<int>(n);
   } else if (key == "web") {
     c.options.web_root = value;
+  } else if (key == "accounts") {
+    if (value.empty()) return error = "accounts must name a file", false;
+    c.options.accounts_file = value;
+  } else if (key == "session-idle-minutes") {
+    if (!Number(value, 1, 10080, n)) return error = "session-idle-minutes must be a number from 1 to 10080", false;
+    c.options.session_idle = std::chrono::minutes(n);
+  } else if (key == "session-hours") {
+    if (!Number(value, 1, 720, n)) return error = "session-hours must be a number from 1 to 720", false;
+    c.options.session_lifetime = std::chrono::hours(n);
   } else if (key == "ini") {
     c.ini = value;
   } else if (key == "unc-root") {
@@ -51,7 +60,8 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
 }
 
 bool IsSetting(const std::string& key) {
-  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms"}) {
+  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms", "accounts",
+                            "session-idle-minutes", "session-hours"}) {
     if (key == known) return true;
   }
   return false;
@@ -101,6 +111,12 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
       c.action = ServerCommandLine::Action::kVersion;
       return c;
     }
+    if (arg == "user") {
+      // The options before it (--config, --accounts) say which accounts file.
+      c.action = ServerCommandLine::Action::kUser;
+      c.user_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      return c;
+    }
     if (arg.rfind("--", 0) != 0) return wrong("unexpected argument " + arg);
     std::string key = arg.substr(2);
     if (const std::string name = key.substr(0, key.find('=')); !IsSetting(name) && name != "config") {
@@ -123,6 +139,7 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
 
 std::string ServerUsage() {
   return "Usage: tervalo-server [OPTION]...\n"
+         "       tervalo-server [--config FILE] [--accounts FILE] user add|remove|reset|list ...\n"
          "Serves the schedule board of one company to web browsers: the board, moves saved at once,\n"
          "undo, job cards and live updates when other workstations save.\n"
          "\n"
@@ -138,6 +155,10 @@ std::string ServerUsage() {
          "  --event-streams N    pages that may be open at once (default 100)\n"
          "  --workers N          threads for requests besides the pages' streams (default 16)\n"
          "  --check-ms N         how often to look for other workstations' saves (default 1000)\n"
+         "  --accounts FILE      the board's accounts (default /var/lib/tervalo/accounts); while it\n"
+         "                       holds none, the loopback address is served without sign-in\n"
+         "  --session-idle-minutes N  a session unused this long ends (default 120)\n"
+         "  --session-hours N    every session ends this long after sign-in (default 12)\n"
          "  --help               show this help\n"
          "  --version            show the version\n"
          "\n"
