@@ -31,6 +31,7 @@ for path in ./usr/bin/tervalo ./usr/bin/tervalo-inspect \
   ./usr/share/man/man1/tervalo.1.gz ./usr/share/man/man1/tervalo-inspect.1.gz \
   ./usr/bin/tervalo-server ./usr/share/man/man8/tervalo-server.8.gz \
   ./usr/share/tervalo/web/index.html ./usr/share/tervalo/web/board.js ./usr/share/tervalo/web/board.css \
+  ./usr/share/tervalo/web/signin.html ./usr/share/tervalo/web/signin.js ./usr/share/tervalo/web/signin.css \
   ./etc/tervalo/server.conf ./usr/lib/systemd/system/tervalo-server.service \
   ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz; do
   check "the package holds $path" grep -q " $path\$" <<<"$contents"
