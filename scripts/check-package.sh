@@ -49,6 +49,7 @@ check "Depends on Qt's platform plugins" grep -q 'qt6-qpa-plugins' <<<"$(field D
 check "Depends on the C library (from shlibdeps)" grep -q 'libc6' <<<"$(field Depends)"
 check "Depends on cpp-httplib (from shlibdeps)" grep -q 'libcpp-httplib0.11' <<<"$(field Depends)"
 check "Depends on libsodium (from shlibdeps)" grep -q 'libsodium23' <<<"$(field Depends)"
+check "Depends on OpenSSL (from shlibdeps)" grep -q 'libssl3' <<<"$(field Depends)"
 check "a Description with a long part" test "$(field Description | wc -l)" -ge 3
 check "md5sums" grep -q ' md5sums' <<<"$info"
 

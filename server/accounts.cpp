@@ -189,6 +189,11 @@ bool AccountFile::Save(std::string& error) const {
   for (const Account& account : accounts_) text += AccountLine(account);
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   const std::filesystem::path temporary = path_.string() + ".new";
+  // The first account of a machine where the server never ran: its folder, for its owner only.
+  if (std::error_code ignored; !std::filesystem::exists(folder, ignored)) {
+    std::filesystem::create_directories(folder, ignored);
+    ::chmod(folder.c_str(), 0700);
+  }
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return error = SystemError("write", temporary), false;
   struct stat owner{};

@@ -257,21 +257,28 @@ std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string
 
 }  // namespace
 
-std::optional<std::string> RefuseAddress(const std::string& address) {
+bool IsLoopbackAddress(const std::string& address) {
   in_addr v4{};
   in6_addr v6{};
-  bool loopback = false;
-  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
-    loopback = (ntohl(v4.s_addr) >> 24) == 127;
-  } else if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
-    loopback = IN6_IS_ADDR_LOOPBACK(&v6);
-  } else if (address == "localhost") {
-    loopback = true;
+  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return address == "localhost";
+}
+
+std::optional<std::string> RefuseAddress(const std::string& address, bool has_accounts, bool tls) {
+  if (IsLoopbackAddress(address)) return std::nullopt;
+  if (!has_accounts) {
+    return "refusing to listen on " + address +
+           ": there are no accounts yet, so anyone who reached the board could move every job. Add them first "
+           "(tervalo-server user add NAME --role writer; see tervalo-server user), or listen on the loopback "
+           "address only (127.0.0.1 or ::1).";
   }
-  if (loopback) return std::nullopt;
-  return "refusing to listen on " + address +
-         ": the board has no sign-in yet, so anyone who reached it could move every job. It listens on the "
-         "loopback address only (127.0.0.1 or ::1); open it in a browser on this machine, or through an SSH tunnel.";
+  if (!tls) {
+    return "refusing to serve plain HTTP on " + address +
+           ": beyond the loopback address passwords and sessions go over TLS only (tls-certificate and tls-key, "
+           "or the self-signed certificate the server makes at its first start).";
+  }
+  return std::nullopt;
 }
 
 bool LoopbackHost(const std::string& host_header, int port) {
@@ -287,7 +294,9 @@ BoardServer::BoardServer(BoardService& service, ServerOptions options)
       options_(std::move(options)),
       sign_in_(options_.accounts_file, options_.session_idle, options_.session_lifetime,
                options_.clock ? options_.clock : SteadyClock([] { return std::chrono::steady_clock::now(); })),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(options_.tls_certificate.empty()
+                ? std::make_unique<httplib::Server>()
+                : std::make_unique<httplib::SSLServer>(options_.tls_certificate.c_str(), options_.tls_key.c_str())) {
   const size_t threads = static_cast<size_t>(std::max(options_.workers, 1) + std::max(options_.event_streams, 0));
   const size_t queued = static_cast<size_t>(std::max(options_.queued, 1));
   http_->new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
@@ -317,10 +326,17 @@ BoardServer::~BoardServer() {
 
 bool BoardServer::Bind(std::string& error) {
   if (!sign_in_.Start(error)) return false;
-  if (auto refused = RefuseAddress(options_.address)) {
+  const bool tls = !options_.tls_certificate.empty();
+  if (auto refused = RefuseAddress(options_.address, sign_in_.HasAccounts(), tls)) {
     error = *refused;
     return false;
   }
+  if (!http_->is_valid()) {
+    error = "the TLS certificate " + options_.tls_certificate + " or its key " + options_.tls_key +
+            " cannot be used (missing, unreadable, or not a pair)";
+    return false;
+  }
+  loopback_ = IsLoopbackAddress(options_.address);
   const std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(address);
@@ -375,13 +391,18 @@ void BoardServer::CheckLoop() {
 void BoardServer::Routes() {
   httplib::Server& http = *http_;
   // Every request: only from a page of this server (see LoopbackHost), and never cached.
+  // Beyond the loopback address the names it is reached by are the shop's, and a request's
+  // Origin must be the page's own (the scheme and the Host it was sent to).
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (!LoopbackHost(req.get_header_value("Host"), port_)) {
+    if (loopback_ && !LoopbackHost(req.get_header_value("Host"), port_)) {
       SendError(res, 421, "This server answers only to its own address (http://127.0.0.1:" + std::to_string(port_) + "/).");
       return httplib::Server::HandlerResponse::Handled;
     }
     const std::string origin = req.get_header_value("Origin");
-    if (!origin.empty() && !LoopbackHost(origin.substr(origin.find("//") == std::string::npos ? 0 : origin.find("//") + 2), port_)) {
+    const std::string origin_host = origin.substr(origin.find("//") == std::string::npos ? 0 : origin.find("//") + 2);
+    const bool foreign = loopback_ ? !LoopbackHost(origin_host, port_)
+                                   : origin != "https://" + req.get_header_value("Host");
+    if (!origin.empty() && foreign) {
       SendError(res, 403, "Requests from pages of other sites are refused.");
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -426,6 +447,10 @@ void BoardServer::Routes() {
 std::optional<Caller> BoardServer::Admit(const httplib::Request& req, httplib::Response& res, BoardAction action,
                                          int list) {
   if (!sign_in_.HasAccounts()) {
+    if (!loopback_) {
+      SendError(res, 401, "This board has no accounts any more: an admin adds them on the server.");
+      return std::nullopt;
+    }
     if (action == BoardAction::kAccounts) {
       SendError(res, 403, "This board has no accounts yet: the first is added on the server with "
                           "`tervalo-server user add NAME --role admin`.");
@@ -580,14 +605,14 @@ void BoardServer::SessionRoutes() {
       if (answer.retry_after > 0) res.set_header("Retry-After", std::to_string(answer.retry_after));
       return SendError(res, answer.status, answer.message);
     }
-    res.set_header("Set-Cookie", SessionCookie(answer.session_id, options_.tls));
+    res.set_header("Set-Cookie", SessionCookie(answer.session_id, !options_.tls_certificate.empty()));
     SendJson(res, 200, CallerJson(*answer.caller));
   });
 
   http.Post("/api/signout", [this](const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res, BoardAction::kSession)) return;
     sign_in_.SignOut(CookieValue(req, kSessionCookie));
-    res.set_header("Set-Cookie", SessionCookie("", options_.tls));
+    res.set_header("Set-Cookie", SessionCookie("", !options_.tls_certificate.empty()));
     SendJson(res, 200, {{"signedOut", true}});
   });
 

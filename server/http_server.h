@@ -45,12 +45,19 @@ struct ServerOptions {
   std::chrono::minutes session_idle{120};     // a session unused this long ends
   std::chrono::minutes session_lifetime{720}; // and every session ends this long after sign-in
   SteadyClock clock;  // the sessions' and sign-in limits' clock; empty: the steady clock
-  bool tls = false;   // served over TLS: the session cookie is marked Secure
+  // Both given: served over TLS with this certificate and key (PEM files), and the session
+  // cookie is marked Secure. Beyond the loopback address the server is served over TLS only.
+  std::string tls_certificate;
+  std::string tls_key;
 };
 
-// Why the server may not listen on an address, or nothing when it may. Until accounts exist
-// anyone who reaches the server could move every job, so only the loopback address is allowed.
-std::optional<std::string> RefuseAddress(const std::string& address);
+// Whether an address is this machine's own (127.0.0.0/8, ::1, localhost).
+bool IsLoopbackAddress(const std::string& address);
+
+// Why the server may not listen on an address, or nothing when it may. Beyond the loopback
+// address it needs accounts (else anyone who reached it could move every job) and TLS (else
+// passwords and sessions would cross the network in clear).
+std::optional<std::string> RefuseAddress(const std::string& address, bool has_accounts, bool tls);
 
 // Whether a request's Host header names this server as the loopback address it listens on: a
 // page of another site that had its name resolve to 127.0.0.1 sends its own name and is refused.
@@ -88,6 +95,7 @@ class BoardServer {
   SignIn sign_in_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
+  bool loopback_ = true;  // listening on the loopback address: set by Bind
   std::atomic<int> streams_{0};
 
   // The newest board version and whether the server stops, for the event streams.

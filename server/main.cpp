@@ -16,6 +16,7 @@
 #include "server/board_service.h"
 #include "server/http_server.h"
 #include "server/server_options.h"
+#include "server/tls_certificate.h"
 #include "server/user_command.h"
 
 namespace {
@@ -66,6 +67,44 @@ std::optional<std::string> ReadPassword(const std::string& prompt) {
   return first;
 }
 
+// Beyond the loopback address: refused without accounts (before a certificate is made for
+// nothing), and served over TLS, with a self-signed certificate made at the first start when the
+// configuration names none. The certificate's fingerprint goes to the log. False when the server
+// cannot start, with the reason told.
+bool PrepareTls(tervalo::ServerOptions& options) {
+  tervalo::AccountFile accounts(options.accounts_file);
+  std::string error;
+  if (!accounts.Load(error)) {
+    std::cerr << "tervalo-server: " << error << "\n";
+    return false;
+  }
+  if (auto refused = tervalo::RefuseAddress(options.address, !accounts.accounts().empty(), true)) {
+    std::cerr << "tervalo-server: " << *refused << "\n";
+    return false;
+  }
+  if (options.tls_certificate.empty() && !tervalo::IsLoopbackAddress(options.address)) {
+    const std::filesystem::path folder = std::filesystem::path(options.accounts_file).parent_path() / "tls";
+    std::vector<std::string> names = {tervalo::CurrentHost().ComputerName(), "localhost", "127.0.0.1"};
+    if (options.address != "0.0.0.0" && options.address != "::") names.push_back(options.address);
+    tervalo::TlsFiles files;
+    if (!tervalo::EnsureSelfSignedCertificate(folder, names, files, error)) {
+      std::cerr << "tervalo-server: " << error << "\n";
+      return false;
+    }
+    options.tls_certificate = files.certificate;
+    options.tls_key = files.key;
+  }
+  if (options.tls_certificate.empty()) return true;
+  const std::string fingerprint = tervalo::CertificateFingerprint(options.tls_certificate, error);
+  if (fingerprint.empty()) {
+    std::cerr << "tervalo-server: " << error << "\n";
+    return false;
+  }
+  std::cout << "tervalo-server: TLS certificate " << options.tls_certificate << "\n"
+            << "tervalo-server: its SHA-256 fingerprint " << fingerprint << std::endl;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,10 +131,7 @@ int main(int argc, char** argv) {
   // The host layer finds the share through TERVALO_UNC_ROOT, as the desktop board does.
   if (!command_line.unc_root.empty()) setenv("TERVALO_UNC_ROOT", command_line.unc_root.c_str(), 1);
   if (options.web_root.empty()) options.web_root = InstalledWebRoot();
-  if (auto refused = tervalo::RefuseAddress(options.address)) {
-    std::cerr << "tervalo-server: " << *refused << "\n";
-    return 1;
-  }
+  if (!PrepareTls(options)) return 1;
 
   sigset_t signals;
   sigemptyset(&signals);
@@ -124,7 +160,9 @@ int main(int argc, char** argv) {
       std::cerr << "tervalo-server: " << error << "\n";
       return 1;
     }
-    std::cout << "tervalo-server: serving the board at http://" << (options.address == "::1" ? "[::1]" : options.address)
+    const bool tls = !options.tls_certificate.empty();
+    std::cout << "tervalo-server: serving the board at " << (tls ? "https://" : "http://")
+              << (options.address == "::1" ? "[::1]" : options.address)
               << ":" << server.Port() << "/" << std::endl;
     running = &server;
     StopOnSignals(signals);

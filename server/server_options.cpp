@@ -39,6 +39,10 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
   } else if (key == "session-hours") {
     if (!Number(value, 1, 720, n)) return error = "session-hours must be a number from 1 to 720", false;
     c.options.session_lifetime = std::chrono::hours(n);
+  } else if (key == "tls-certificate") {
+    c.options.tls_certificate = value;
+  } else if (key == "tls-key") {
+    c.options.tls_key = value;
   } else if (key == "ini") {
     c.ini = value;
   } else if (key == "unc-root") {
@@ -61,7 +65,7 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
 
 bool IsSetting(const std::string& key) {
   for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms", "accounts",
-                            "session-idle-minutes", "session-hours"}) {
+                            "session-idle-minutes", "session-hours", "tls-certificate", "tls-key"}) {
     if (key == known) return true;
   }
   return false;
@@ -134,6 +138,9 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
     std::string error;
     if (!Apply(key, value, c, error)) return wrong(error);
   }
+  if (c.options.tls_certificate.empty() != c.options.tls_key.empty()) {
+    return wrong("tls-certificate and tls-key go together: give both, or neither");
+  }
   return c;
 }
 
@@ -146,8 +153,8 @@ std::string ServerUsage() {
          "  --config FILE        read settings (key = value, the option names without --) from FILE\n"
          "  --ini FILE           the catalog configuration of the company (default: vltCatalog.ini in\n"
          "                       the temporary directory, as the desktop board reads it)\n"
-         "  --listen ADDRESS     address to listen on (default 127.0.0.1); only the loopback address\n"
-         "                       is allowed until the board has sign-in\n"
+         "  --listen ADDRESS     address to listen on (default 127.0.0.1); any other (0.0.0.0 for\n"
+         "                       all) once accounts exist, over TLS only\n"
          "  --port N             port (default 8080; 0 picks a free one and prints it)\n"
          "  --web DIR            the page's files (default: the installed page)\n"
          "  --unc-root DIR       where \\\\SERVER\\SHARE is mounted: DIR/SERVER/SHARE (default: the\n"
@@ -159,6 +166,10 @@ std::string ServerUsage() {
          "                       holds none, the loopback address is served without sign-in\n"
          "  --session-idle-minutes N  a session unused this long ends (default 120)\n"
          "  --session-hours N    every session ends this long after sign-in (default 12)\n"
+         "  --tls-certificate FILE, --tls-key FILE\n"
+         "                       serve over TLS with this certificate and key (PEM); beyond the\n"
+         "                       loopback address without them, a self-signed pair is made at the\n"
+         "                       first start in the accounts file's folder (tls/) and kept\n"
          "  --help               show this help\n"
          "  --version            show the version\n"
          "\n"

@@ -301,14 +301,18 @@ TEST(ServerTextTest, RecordTextIsAValidJsonStringOfTheSameCharacters) {
   }
 }
 
-TEST(ServerAddressTest, OnlyTheLoopbackAddressIsServedUntilSignInExists) {
+TEST(ServerAddressTest, BeyondTheLoopbackAddressOnlyWithAccountsAndOverTls) {
   for (const char* address : {"127.0.0.1", "127.8.9.10", "::1", "localhost"}) {
-    EXPECT_FALSE(RefuseAddress(address)) << address;
+    EXPECT_FALSE(RefuseAddress(address, false, false)) << address;
   }
   for (const char* address : {"0.0.0.0", "::", "192.168.1.20", "10.0.0.5", "::ffff:192.168.1.20", "shop-server", ""}) {
-    const auto refused = RefuseAddress(address);
-    ASSERT_TRUE(refused) << address;
-    EXPECT_NE(refused->find("loopback address only"), std::string::npos);
+    const auto no_accounts = RefuseAddress(address, false, true);
+    ASSERT_TRUE(no_accounts) << address;
+    EXPECT_NE(no_accounts->find("no accounts yet"), std::string::npos) << *no_accounts;
+    const auto plain = RefuseAddress(address, true, false);
+    ASSERT_TRUE(plain) << address;
+    EXPECT_NE(plain->find("refusing to serve plain HTTP"), std::string::npos) << *plain;
+    EXPECT_FALSE(RefuseAddress(address, true, true)) << address;
   }
   EXPECT_TRUE(LoopbackHost("127.0.0.1:8080", 8080));
   EXPECT_TRUE(LoopbackHost("localhost:8080", 8080));
