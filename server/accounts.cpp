@@ -77,6 +77,21 @@ std::string SystemError(const std::string& what, const std::filesystem::path& pa
   return "cannot " + what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// Writes `text` to a new file of mode 0600, flushed to the disk. Written by root for a server that
+// runs as a user of its own, the file goes to the owner of `folder`. False with errno set.
+bool WritePrivateFile(const std::filesystem::path& path, const std::filesystem::path& folder, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat owner{};
+  bool ok = ::fchmod(fd, 0600) == 0;
+  if (ok && ::geteuid() == 0 && ::stat(folder.c_str(), &owner) == 0) ok = ::fchown(fd, owner.st_uid, owner.st_gid) == 0;
+  ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  const int saved = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ok) errno = saved;  // the first failure's reason, not the close's
+  return ok && closed;
+}
+
 }  // namespace
 
 const char* RoleName(Role role) {
@@ -194,18 +209,17 @@ bool AccountFile::Save(std::string& error) const {
     std::filesystem::create_directories(folder, ignored);
     ::chmod(folder.c_str(), 0700);
   }
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return error = SystemError("write", temporary), false;
-  struct stat owner{};
-  bool ok = ::fchmod(fd, 0600) == 0;
-  // Written by root for a server that runs as a user of its own: the file goes to the folder's owner.
-  if (ok && ::geteuid() == 0 && ::stat(folder.c_str(), &owner) == 0) ok = ::fchown(fd, owner.st_uid, owner.st_gid) == 0;
-  ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  if (!ok) error = SystemError("write", temporary);
-  if (::close(fd) != 0 && ok) ok = false, error = SystemError("write", temporary);
-  if (ok && ::rename(temporary.c_str(), path_.c_str()) != 0) ok = false, error = SystemError("replace", path_);
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (!WritePrivateFile(temporary, folder, text)) {
+    error = SystemError("write", temporary);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+    error = SystemError("replace", path_);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 const Account* AccountFile::Find(const std::string& name) const {

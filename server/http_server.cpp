@@ -214,9 +214,15 @@ std::string ListText(const ListName& list) {
   return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
 }
 
-// One line on the error output (the journal, under systemd) for every move: what, and how it ended.
-void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures) {
-  std::string line = "move: job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
+// Who a log line names: the account and its address, or nothing without accounts.
+std::string WhoText(const httplib::Request& req, const Caller& caller) {
+  return caller.account.empty() ? "" : " by " + caller.account + " from " + req.remote_addr;
+}
+
+// One line on the error output (the journal, under systemd) for every move: what, who, and how it
+// ended.
+void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures, const std::string& who) {
+  std::string line = "move" + who + ": job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
                      ListText(move.to) + ": ";
   if (answer.status == 200) {
     line += "saved, " + std::to_string(figures.share_calls) + " calls on the share, " +
@@ -506,7 +512,7 @@ void BoardServer::BoardRoutes() {
     MoveFigures figures;
     const ServiceAnswer answer = service_.Move(*move, *user, &figures);
     Send(res, answer);
-    LogMove(*move, answer, figures);
+    LogMove(*move, answer, figures, WhoText(req, *caller));
   });
 
   http.Post("/api/undo", [this](const httplib::Request& req, httplib::Response& res) {
@@ -516,7 +522,7 @@ void BoardServer::BoardRoutes() {
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     const ServiceAnswer answer = service_.Undo(*user);
     Send(res, answer);
-    std::fprintf(stderr, "undo: %s\n", answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
+    std::fprintf(stderr, "undo%s: %s\n", WhoText(req, *caller).c_str(), answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
   });
 
   http.Post("/api/refresh", [this](const httplib::Request& req, httplib::Response& res) {
