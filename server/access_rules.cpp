@@ -25,6 +25,7 @@ Reach ReachOf(Role role, BoardAction action) {
     case BoardAction::kRefresh:
       return role == Role::kWriter ? Reach::kAll : Reach::kNo;
     case BoardAction::kAccounts:
+    case BoardAction::kMoveLog:
       return role == Role::kAdmin ? Reach::kAll : Reach::kNo;
   }
   return Reach::kNo;
@@ -42,6 +43,7 @@ std::string Doing(BoardAction action) {
     case BoardAction::kRefresh: return "refresh the board";
     case BoardAction::kAccounts: return "keep the accounts";
     case BoardAction::kSession: return "sign out";
+    case BoardAction::kMoveLog: return "read the log of moves";
   }
   return "do this";
 }

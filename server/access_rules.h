@@ -20,6 +20,7 @@ enum class BoardAction {
   kRefresh,   // saves what is unsaved and reads the board again
   kAccounts,  // the accounts, read or changed
   kSession,   // who is signed in, and signing out
+  kMoveLog,   // the log of every move
 };
 
 // Why `role` may not do `action`, or nothing when it may. `list` is the mechanic's number the

@@ -329,6 +329,14 @@ ServiceAnswer BoardService::List(int mechanic_number) {
   return {200, json(), std::make_shared<const std::string>(BoardText(grid))};
 }
 
+std::string BoardService::ListCaptionOf(const ListName& list) {
+  std::lock_guard lock(mutex_);
+  const BoardState& board = form_.board();
+  const int grid = GridOf(board, list);
+  if (!list.unassigned && grid < 0) return "mechanic " + std::to_string(list.mechanic_number);
+  return Latin1ToUtf8(ListCaption(board, grid));
+}
+
 std::optional<ListName> BoardService::WhereIsJob(int32_t job, int32_t request) {
   std::lock_guard lock(mutex_);
   BoardState& board = form_.board();
@@ -412,6 +420,10 @@ ServiceAnswer BoardService::Undo(const std::string& user) {
     // further back would jump over another person's move.
     if (answer.status != 200) it->second.clear();
     answer.body["undone"] = answer.status == 200;
+    answer.body["job"] = back.job;
+    answer.body["request"] = back.request;
+    answer.body["from"] = ListJson(back.from);
+    answer.body["to"] = ListJson(back.to);
   }
   TellListener();
   return answer;

@@ -81,11 +81,14 @@ class BoardService {
   // same jobs or lists meanwhile. Nothing changes when refused.
   // `figures`, when given, gets the move's calls on the share and time.
   ServiceAnswer Move(const MoveRequest& request, const std::string& user, MoveFigures* figures = nullptr);
-  // Takes back the last move of this user that is still as it was left, as a move of its own.
+  // Takes back the last move of this user that is still as it was left, as a move of its own;
+  // the answer names the move made ("job", "request", "from", "to").
   ServiceAnswer Undo(const std::string& user);
   // One mechanic's list, as the board's answer with that lane alone (no notices, which may name
   // other lists); 404 when the mechanic is not on the board.
   ServiceAnswer List(int mechanic_number);
+  // The caption of a list as the board shows it ("DAVE RUIZ", "Unassigned Jobs"), in UTF-8.
+  std::string ListCaptionOf(const ListName& list);
   // The list that holds a job (its row of `request` on tall rows, when not 0) now.
   std::optional<ListName> WhereIsJob(int32_t job, int32_t request);
   // A mechanic's work sheet (40 or 80 columns) as its rows of cells, as the printed sheet has

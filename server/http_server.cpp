@@ -210,6 +210,11 @@ json CallerJson(const Caller& caller) {
   return body;
 }
 
+json ListValue(const ListName& list) {
+  if (list.unassigned) return "unassigned";
+  return list.mechanic_number;
+}
+
 std::string ListText(const ListName& list) {
   return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
 }
@@ -300,6 +305,7 @@ BoardServer::BoardServer(BoardService& service, ServerOptions options)
       options_(std::move(options)),
       sign_in_(options_.accounts_file, options_.session_idle, options_.session_lifetime,
                options_.clock ? options_.clock : SteadyClock([] { return std::chrono::steady_clock::now(); })),
+      move_log_(std::filesystem::path(options_.accounts_file).parent_path() / "moves.log"),
       http_(options_.tls_certificate.empty()
                 ? std::make_unique<httplib::Server>()
                 : std::make_unique<httplib::SSLServer>(options_.tls_certificate.c_str(), options_.tls_key.c_str())) {
@@ -332,6 +338,7 @@ BoardServer::~BoardServer() {
 
 bool BoardServer::Bind(std::string& error) {
   if (!sign_in_.Start(error)) return false;
+  move_log_.Start();
   const bool tls = !options_.tls_certificate.empty();
   if (auto refused = RefuseAddress(options_.address, sign_in_.HasAccounts(), tls)) {
     error = *refused;
@@ -512,6 +519,7 @@ void BoardServer::BoardRoutes() {
     MoveFigures figures;
     const ServiceAnswer answer = service_.Move(*move, *user, &figures);
     Send(res, answer);
+    LogToFile(req, *caller, *move, false, answer);
     LogMove(*move, answer, figures, WhoText(req, *caller));
   });
 
@@ -522,6 +530,14 @@ void BoardServer::BoardRoutes() {
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     const ServiceAnswer answer = service_.Undo(*user);
     Send(res, answer);
+    if (answer.body.contains("job")) {
+      MoveRequest taken;
+      taken.job = answer.body["job"].get<int32_t>();
+      taken.request = answer.body.value("request", 0);
+      taken.from = *ParseList(answer.body["from"]);
+      taken.to = *ParseList(answer.body["to"]);
+      LogToFile(req, *caller, taken, true, answer);
+    }
     std::fprintf(stderr, "undo%s: %s\n", WhoText(req, *caller).c_str(), answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
   });
 
@@ -543,7 +559,9 @@ void BoardServer::BoardRoutes() {
     // A mechanic opens the cards of his own list's jobs only.
     const auto where = service_.WhereIsJob(job, request);
     if (!Admit(req, res, BoardAction::kCard, where && !where->unassigned ? where->mechanic_number : -1)) return;
-    Send(res, service_.Card(job, request));
+    ServiceAnswer card = service_.Card(job, request);
+    if (const auto last = move_log_.LastSaved(job); last && card.status == 200) card.body["lastMove"] = LastMoveText(*last);
+    Send(res, card);
   });
 
   // The event stream: "board" with the board's version whenever it changes, a comment now and
@@ -581,6 +599,24 @@ void BoardServer::BoardRoutes() {
         },
         [this](bool) { streams_.fetch_sub(1); });
   });
+}
+
+void BoardServer::LogToFile(const httplib::Request& req, const Caller& caller, const MoveRequest& move, bool undo,
+                            const ServiceAnswer& answer) {
+  MoveEntry entry;
+  entry.time = LogTimeNow();
+  entry.account = caller.account;
+  entry.address = req.remote_addr;
+  entry.undo = undo;
+  entry.job = move.job;
+  entry.request = move.request;
+  entry.from = ListValue(move.from);
+  entry.to = ListValue(move.to);
+  entry.to_name = service_.ListCaptionOf(move.to);
+  entry.saved = answer.status == 200;
+  entry.status = answer.status;
+  if (!entry.saved && answer.body.is_object()) entry.reason = answer.body.value("error", "");
+  move_log_.Add(std::move(entry));
 }
 
 void BoardServer::SessionRoutes() {
@@ -632,6 +668,20 @@ void BoardServer::SessionRoutes() {
 
 void BoardServer::AccountRoutes() {
   httplib::Server& http = *http_;
+  // The log of moves, newest first: every move, or one job's (?job=N); at most 500.
+  http.Get("/api/moves", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kMoveLog)) return;
+    std::optional<int32_t> job;
+    if (req.has_param("job")) {
+      const std::string text = req.get_param_value("job");
+      if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), ::isdigit)) {
+        return SendError(res, 400, "\"job\" must be a job number.");
+      }
+      job = std::stoi(text);
+    }
+    SendJson(res, 200, {{"moves", move_log_.Read(job, 500)}});
+  });
+
   http.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res, BoardAction::kAccounts)) return;
     json accounts = json::array();

@@ -18,6 +18,7 @@
 
 #include "server/access_rules.h"
 #include "server/board_service.h"
+#include "server/move_log.h"
 #include "server/sign_in.h"
 
 namespace httplib {
@@ -40,7 +41,8 @@ struct ServerOptions {
   std::chrono::milliseconds keepalive{15000};    // a comment on idle event streams, to find closed pages
   std::chrono::seconds read_timeout{5};
   // The accounts (see accounts.h). While the file holds none, the server serves the loopback
-  // address without sign-in, as one more window on this machine.
+  // address without sign-in, as one more window on this machine. The log of moves (moves.log)
+  // and a self-signed certificate (tls/) are kept in the same folder.
   std::string accounts_file = "/var/lib/tervalo/accounts";
   std::chrono::minutes session_idle{120};     // a session unused this long ends
   std::chrono::minutes session_lifetime{720}; // and every session ends this long after sign-in
@@ -88,11 +90,15 @@ class BoardServer {
   // answered and nothing is returned. Without accounts everyone on this machine is a writer; with
   // them, a session is needed, and for every change its CSRF token in X-Tervalo-CSRF.
   std::optional<Caller> Admit(const httplib::Request& req, httplib::Response& res, BoardAction action, int list = 0);
+  // Logs a move or an undo as it ended, with who asked.
+  void LogToFile(const httplib::Request& req, const Caller& caller, const MoveRequest& move, bool undo,
+                 const ServiceAnswer& answer);
   void CheckLoop();
 
   BoardService& service_;
   ServerOptions options_;
   SignIn sign_in_;
+  MoveLog move_log_;  // beside the accounts file
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
   bool loopback_ = true;  // listening on the loopback address: set by Bind

@@ -382,7 +382,10 @@ async function showCard(job) {
       div.style.background = item.back;
       items.appendChild(div);
     }
-    body.append(h, table, items);
+    const last = document.createElement("p");
+    last.className = "last-move";
+    last.textContent = c.lastMove ? "Last: " + c.lastMove : "";
+    body.append(h, table, last, items);
   }
   document.getElementById("card").showModal();
 }

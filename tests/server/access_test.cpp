@@ -153,6 +153,7 @@ const ActionCase kActions[] = {
     {"AddAnAccount", "POST", "/api/accounts", kNewAccount, 403, 403, 403, 201},
     {"RemoveAnAccount", "DELETE", "/api/accounts/dave", "", 403, 403, 403, 200},
     {"WhoIsSignedIn", "GET", "/api/session", "", 200, 200, 200, 200},
+    {"MoveLog", "GET", "/api/moves", "", 403, 403, 403, 200},
 };
 INSTANTIATE_TEST_SUITE_P(Rules, RoleActionTest, ::testing::ValuesIn(kActions),
                          [](const auto& param_info) { return param_info.param.name; });
@@ -287,6 +288,36 @@ TEST_F(AccessTest, FailedSignInsFromOneAddressBackOff) {
   auto res = SignIn({{"name", "anna"}, {"password", kPassword}});
   EXPECT_EQ(res->status, 429);
   EXPECT_NE(json::parse(res->body)["error"].get<std::string>().find("from this computer"), std::string::npos)
+      << res->body;
+}
+
+// Every move through the API is logged with its account and address, saved or refused; the admin
+// reads the log, and the job's card says who moved it last.
+TEST_F(AccessTest, MovesAreLoggedWithWhoAndTheCardSaysWhoMovedTheJobLast) {
+  StartWithAccounts();
+  const Credentials anna = SignInAs(Who::kWriter);
+  ASSERT_EQ(Ask("POST", "/api/move", kMove, anna)->status, 200);
+  ASSERT_EQ(Ask("POST", "/api/move", kMove, anna)->status, 409) << "job 1 is no longer unassigned";
+  ASSERT_EQ(Ask("POST", "/api/undo", "{}", anna)->status, 200);
+
+  auto res = Ask("GET", "/api/moves?job=1", "", SignInAs(Who::kAdmin));
+  ASSERT_EQ(res->status, 200) << res->body;
+  const json moves = json::parse(res->body)["moves"];
+  ASSERT_EQ(moves.size(), 3u) << moves;
+  EXPECT_EQ(moves[0]["undo"], true);
+  EXPECT_EQ(moves[0]["to"], "unassigned");
+  EXPECT_EQ(moves[1]["saved"], false);
+  EXPECT_EQ(moves[1]["status"], 409);
+  EXPECT_NE(moves[1]["reason"].get<std::string>().find("Job 1"), std::string::npos) << moves[1];
+  EXPECT_EQ(moves[2]["saved"], true);
+  EXPECT_EQ(moves[2]["toName"], "DAVE RUIZ");
+  for (const json& move : moves) {
+    EXPECT_EQ(move["account"], "anna");
+    EXPECT_EQ(move["address"], "127.0.0.1");
+  }
+  res = Ask("GET", "/api/jobs/1", "", anna);
+  ASSERT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(json::parse(res->body)["lastMove"].get<std::string>().rfind("undo: sent back to the unassigned jobs by anna at ", 0), 0u)
       << res->body;
 }
 
