@@ -66,8 +66,10 @@ check "tervalo --version without a display" test "$("${no_display[@]}" "$root/us
 check "tervalo-inspect --version" test "$("$root/usr/bin/tervalo-inspect" --version)" = "tervalo-inspect $version"
 check "tervalo-server --version" test "$("$root/usr/bin/tervalo-server" --version)" = "tervalo-server $version"
 check "tervalo-server --help" bash -c '"$1/usr/bin/tervalo-server" --help | grep -q -- "--listen"' _ "$root"
-check "tervalo-server refuses an address other than loopback" bash -c 'out=$("$1/usr/bin/tervalo-server" --listen 0.0.0.0 --port 0 2>&1); test $? -eq 1 && grep -q "loopback address only" <<<"$out"' _ "$root"
+check "tervalo-server refuses an address other than loopback without accounts" bash -c 'out=$("$1/usr/bin/tervalo-server" --listen 0.0.0.0 --port 0 --accounts "$1/no-accounts" 2>&1); test $? -eq 1 && grep -q "no accounts yet" <<<"$out"' _ "$root"
+check "tervalo-server user list without accounts" bash -c '"$1/usr/bin/tervalo-server" --accounts "$1/no-accounts" user list | grep -q "No accounts"' _ "$root"
 check "the unit starts the server with its settings" grep -q '^ExecStart=/usr/bin/tervalo-server --config /etc/tervalo/server.conf$' "$root/usr/lib/systemd/system/tervalo-server.service"
+check "the unit has a state folder for the accounts" grep -q '^StateDirectory=tervalo$' "$root/usr/lib/systemd/system/tervalo-server.service"
 check "tervalo --help without a display" bash -c '"${@:2}" "$1/usr/bin/tervalo" --help | grep -q -- "--screenshot"' _ "$root" "${no_display[@]}"
 
 if command -v lintian >/dev/null; then

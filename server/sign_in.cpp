@@ -78,7 +78,10 @@ SignInAnswer SignIn::Opened(const Account& account, const std::string& address) 
   return answer;
 }
 
-SignInAnswer SignIn::WithPassword(const std::string& name, const std::string& password, const std::string& address) {
+SignInAnswer SignIn::WithPassword(const std::string& given_name, const std::string& password, const std::string& address) {
+  // No account's name is longer than 32 characters: a longer one is counted by its start, so that
+  // the counts of failures stay small whatever is sent.
+  const std::string name = given_name.substr(0, 33);
   if (const auto wait = limits_.Check(name, address); wait.seconds.count() > 0) {
     SignInAnswer answer = Refusal(429, "Too many failed sign-ins " +
                                            (wait.for_account ? "for " + name : std::string("from this computer")) +
