@@ -567,8 +567,12 @@ void BoardServer::BoardRoutes() {
   // The event stream: "board" with the board's version whenever it changes, a comment now and
   // then so that a closed page is noticed. Each stream holds a thread of the pool while it is
   // open, so their number is bounded.
+  // With accounts the stream ends when its session does (signed out, too old, the account changed),
+  // found at the next event or keep-alive; the page's next request then asks to sign in.
   http.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!Admit(req, res, BoardAction::kEvents)) return;
+    const auto caller = Admit(req, res, BoardAction::kEvents);
+    if (!caller) return;
+    const std::string session = caller->account.empty() ? "" : CookieValue(req, kSessionCookie);
     if (streams_.fetch_add(1) >= options_.event_streams) {
       streams_.fetch_sub(1);
       return SendError(res, 503, "Too many pages are open on this board; close one and try again.");
@@ -577,7 +581,7 @@ void BoardServer::BoardRoutes() {
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
-        [this, sent](size_t, httplib::DataSink& sink) {
+        [this, sent, session](size_t, httplib::DataSink& sink) {
           std::unique_lock lock(events_mutex_);
           if (*sent != 0) {
             events_changed_.wait_for(lock, options_.keepalive, [&] { return stopping_ || published_ != *sent; });
@@ -595,6 +599,10 @@ void BoardServer::BoardRoutes() {
             event = ": still here\n\n";
           }
           lock.unlock();
+          if (!session.empty() && !sign_in_.Check(session, false).caller) {
+            sink.done();
+            return true;
+          }
           return sink.write(event.data(), event.size());
         },
         [this](bool) { streams_.fetch_sub(1); });

@@ -29,7 +29,7 @@ std::string SessionStore::Open(const Account& account) {
   return id;
 }
 
-std::optional<Session> SessionStore::Use(const std::string& id, SessionEnd& end) {
+std::optional<Session> SessionStore::Use(const std::string& id, SessionEnd& end, bool touch) {
   end = SessionEnd::kNone;
   if (id.size() != 64) return std::nullopt;
   const auto now = clock_();
@@ -41,7 +41,7 @@ std::optional<Session> SessionStore::Use(const std::string& id, SessionEnd& end)
     sessions_.erase(it);
     return std::nullopt;
   }
-  it->second.last_used = now;
+  if (touch) it->second.last_used = now;
   return it->second;
 }
 

@@ -40,9 +40,10 @@ class SessionStore {
 
   // Opens a session for the account; its id.
   std::string Open(const Account& account);
-  // The session of an id, marked as used now; nothing when there is none, with why in `end`
-  // (kNone: never was, or signed out).
-  std::optional<Session> Use(const std::string& id, SessionEnd& end);
+  // The session of an id, marked as used now unless `touch` is false (a page's open event stream
+  // is no use of the board); nothing when there is none, with why in `end` (kNone: never was, or
+  // signed out).
+  std::optional<Session> Use(const std::string& id, SessionEnd& end, bool touch = true);
   void Close(const std::string& id);
   size_t Count() const;
 

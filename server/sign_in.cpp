@@ -132,9 +132,9 @@ SignInAnswer SignIn::WithToken(const std::string& token, const std::string& addr
   return Opened(*account, address);
 }
 
-SignInAnswer SignIn::Check(const std::string& session_id) {
+SignInAnswer SignIn::Check(const std::string& session_id, bool touch) {
   SessionEnd end = SessionEnd::kNone;
-  const auto session = sessions_.Use(session_id, end);
+  const auto session = sessions_.Use(session_id, end, touch);
   if (!session) {
     switch (end) {
       case SessionEnd::kIdle: return Refusal(401, "You were signed out after a while without use: sign in again.");

@@ -48,8 +48,9 @@ class SignIn {
 
   SignInAnswer WithPassword(const std::string& name, const std::string& password, const std::string& address);
   SignInAnswer WithToken(const std::string& token, const std::string& address);
-  // The caller of a session id (from the cookie), or 401 with why there is none.
-  SignInAnswer Check(const std::string& session_id);
+  // The caller of a session id (from the cookie), or 401 with why there is none. `touch`: the
+  // session counts as used now.
+  SignInAnswer Check(const std::string& session_id, bool touch = true);
   void SignOut(const std::string& session_id);
 
   // The accounts as an admin sees them (no secrets), and the admin's changes to them; each

@@ -8,6 +8,9 @@
 
 #include <fstream>
 #include <functional>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <ostream>
 #include <sstream>
 
@@ -319,6 +322,47 @@ TEST_F(AccessTest, MovesAreLoggedWithWhoAndTheCardSaysWhoMovedTheJobLast) {
   ASSERT_EQ(res->status, 200) << res->body;
   EXPECT_EQ(json::parse(res->body)["lastMove"].get<std::string>().rfind("undo: sent back to the unassigned jobs by anna at ", 0), 0u)
       << res->body;
+}
+
+// A page's event stream ends when its session does, and it keeps no session alive by itself.
+TEST_F(AccessTest, AnEventStreamEndsWithItsSession) {
+  ServerOptions options;
+  options.accounts_file = accounts_.string();
+  options.clock = [this] { return now_; };
+  options.keepalive = std::chrono::milliseconds(50);
+  StartServer(options);
+  const Credentials anna = SignInAs(Who::kWriter);
+  std::atomic<int> chunks{0};
+  std::promise<int> ended;
+  std::thread stream([&] {
+    httplib::Client events("127.0.0.1", server_->Port());
+    events.set_read_timeout(60, 0);
+    auto res = events.Get("/api/events", {{"Cookie", anna.cookie}}, [&](const char*, size_t) {
+      ++chunks;
+      return true;
+    });
+    ended.set_value(res ? res->status : -1);
+  });
+  // Waits until the stream has sent `more` chunks beyond `seen` (its session checked meanwhile).
+  const auto sent_more = [&](int seen, int more) {
+    for (int i = 0; i < 600 && chunks.load() < seen + more; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return chunks.load() >= seen + more;
+  };
+  ASSERT_TRUE(sent_more(0, 1));
+  // 100 minutes on, the stream goes on; 30 more and the session has been unused for longer than
+  // it may be: the stream alone did not keep it.
+  Advance(std::chrono::minutes(100));
+  ASSERT_TRUE(sent_more(chunks.load(), 2));
+  Advance(std::chrono::minutes(30));
+  auto end = ended.get_future();
+  const bool stopped = end.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_TRUE(stopped) << "the stream goes on after its session ended";
+  if (!stopped) StopServer();
+  stream.join();
+  if (stopped) {
+    EXPECT_EQ(end.get(), 200);
+  }
+  EXPECT_EQ(Ask("GET", "/api/board", "", anna)->status, 401);
 }
 
 TEST_F(BoardServerTest, WithoutAccountsThereIsNoSignInAndTheAccountsCannotBeKept) {
