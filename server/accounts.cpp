@@ -1,6 +1,7 @@
 #include "server/accounts.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace tervalo {
 
@@ -172,6 +175,19 @@ std::optional<std::string> RefusePassword(const std::string& password) {
   if (password.size() > 1024) return "the password is too long: at most 1024 characters";
   if (password.find_first_of("\r\n") != std::string::npos) return "the password cannot hold a line break";
   return std::nullopt;
+}
+
+AccountFileLock::AccountFileLock(const std::filesystem::path& accounts_file) {
+  const std::string path = accounts_file.string() + ".lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  for (int attempt = 0; fd_ >= 0 && attempt < 20 && !held_; ++attempt) {
+    held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+AccountFileLock::~AccountFileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
 }
 
 bool AccountFile::Load(std::string& error) {

@@ -63,6 +63,24 @@ std::optional<std::string> RefuseAccountName(const std::string& name);
 // Why a password is refused, or nothing: at least 8 characters, no line breaks.
 std::optional<std::string> RefusePassword(const std::string& password);
 
+// Keeps other changes of an accounts file out while one is made (read, changed, written): the
+// user command and a running server's admin both change it. An flock on FILE.lock, waited for
+// about a second; `held()` false when another change kept it that long.
+class AccountFileLock {
+ public:
+  explicit AccountFileLock(const std::filesystem::path& accounts_file);
+  ~AccountFileLock();
+  AccountFileLock(const AccountFileLock&) = delete;
+  AccountFileLock& operator=(const AccountFileLock&) = delete;
+  bool held() const { return held_; }
+
+  static constexpr char kBusy[] = "another change of the accounts is being made; try again in a moment";
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 // The accounts as the file holds them.
 class AccountFile {
  public:

@@ -174,6 +174,8 @@ bool SignIn::AddAccount(Account account, const std::string& password, std::strin
   account.secret = HashPassword(password, cost_);
   if (account.secret.empty()) return error = "the password could not be hashed (out of memory?)", false;
   std::lock_guard lock(mutex_);
+  const AccountFileLock file_lock(file_.path());
+  if (!file_lock.held()) return error = AccountFileLock::kBusy, false;
   Reload();
   AccountFile changed = file_;
   if (!changed.Add(std::move(account), error) || !changed.Save(error)) return false;
@@ -184,6 +186,8 @@ bool SignIn::AddAccount(Account account, const std::string& password, std::strin
 
 bool SignIn::RemoveAccount(const std::string& name, std::string& error) {
   std::lock_guard lock(mutex_);
+  const AccountFileLock file_lock(file_.path());
+  if (!file_lock.held()) return error = AccountFileLock::kBusy, false;
   Reload();
   AccountFile changed = file_;
   if (!changed.Remove(name, error) || !changed.Save(error)) return false;

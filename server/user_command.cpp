@@ -96,6 +96,18 @@ int RunUserCommand(const std::vector<std::string>& args, const std::filesystem::
     return 2;
   }
   AccountFile file(accounts_file);
+  std::optional<AccountFileLock> lock;
+  if (parsed->verb != "list") {
+    // The folder of a first account may not be there yet: the lock file lies beside the accounts.
+    if (std::error_code ignored; !std::filesystem::exists(accounts_file.parent_path(), ignored)) {
+      std::filesystem::create_directories(accounts_file.parent_path(), ignored);
+    }
+    lock.emplace(accounts_file);
+    if (!lock->held()) {
+      io.err << "tervalo-server: " << AccountFileLock::kBusy << "\n";
+      return 1;
+    }
+  }
   if (!file.Load(error)) {
     io.err << "tervalo-server: " << error << "\n";
     return 1;

@@ -121,6 +121,22 @@ TEST_F(UserCommandTest, AScreensTokenIsShownOnceAndFindsItsAccount) {
   EXPECT_EQ(Loaded().FindByToken(token), nullptr) << "a reset token no longer signs in";
 }
 
+// Two changes at once would each write the file as they read it, and one would be lost: while
+// another change holds the accounts, a command waits a moment and then gives up, changing nothing.
+TEST_F(UserCommandTest, ACommandWaitsForAnotherChangeAndThenGivesUp) {
+  ASSERT_EQ(Run({"add", "anna", "--role", "writer"}, "brake-pads-42"), 0) << err_.str();
+  const std::string before = ReadText(file_);
+  {
+    const AccountFileLock other(file_);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(Run({"add", "bob", "--role", "writer"}, "long-enough-1"), 1);
+    EXPECT_NE(err_.str().find("another change of the accounts"), std::string::npos) << err_.str();
+    EXPECT_EQ(ReadText(file_), before);
+  }
+  EXPECT_EQ(Run({"add", "bob", "--role", "writer"}, "long-enough-1"), 0) << "the lock let go: " << err_.str();
+  EXPECT_NE(Loaded().Find("bob"), nullptr);
+}
+
 struct RefusedCase {
   std::string name;
   std::vector<std::string> args;
