@@ -26,7 +26,7 @@ const WEB_ROOT = need("TERVALO_WEB_ROOT");
 const CHROMIUM = need("TERVALO_CHROMIUM");
 
 const SMB_MOUNT = process.env.TERVALO_TEST_SMB_MOUNT;
-let dir, env, secondEnv, server, url, browser;
+let dir, stateDir, env, secondEnv, server, url, browser;
 const servers = [];
 
 // The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
@@ -82,8 +82,10 @@ before(async () => {
   env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
   const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
   secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
+  // The servers' own state (accounts, the log of moves) stays on this machine, never on the share.
   // The page's own tests run without accounts; the sign-in test gives a server accounts of its own.
-  ({ proc: server, url } = await startServer(env, ["--accounts", path.join(dir, "no-accounts")]));
+  stateDir = mkdtempSync(path.join(tmpdir(), "tervalo-state-"));
+  ({ proc: server, url } = await startServer(env, ["--accounts", path.join(stateDir, "no-accounts")]));
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });
 
@@ -97,6 +99,7 @@ after(async () => {
     assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
   }
   if (dir) rmSync(dir, { recursive: true, force: true });
+  if (stateDir) rmSync(stateDir, { recursive: true, force: true });
 });
 
 async function openBoard(options = {}, address = url) {
@@ -248,7 +251,7 @@ test("a drag from a view that is out of date is refused, named, and the saved fi
 // A server of its own with accounts on the same company: each role signs in on the sign-in page
 // and sees what its rules allow; the server refuses what the page hides.
 test("with accounts, each role signs in and sees what it may", async () => {
-  const accounts = path.join(dir, "accounts");
+  const accounts = path.join(stateDir, "signin", "accounts");
   const user = (args, input) =>
     execFileSync(SERVER, ["--accounts", accounts, "user", ...args], { env, input, encoding: "utf8" });
   const [mechanic, another] = [...savedBoard().lists.keys()];
