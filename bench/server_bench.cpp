@@ -57,6 +57,7 @@ class Served {
     options.port = 0;
     options.check_period = std::chrono::hours(1);  // no reload of the board between the cases' moves
     options.event_streams = 200;  // streams of a case's closed pages end only at their next event
+    options.accounts_file = (base_ / "no-accounts").string();  // served without sign-in, as on one machine
     server_ = std::make_unique<BoardServer>(*service_, options);
     if (!server_->Bind(error)) {
       std::fprintf(stderr, "server_bench: %s\n", error.c_str());

@@ -31,6 +31,7 @@ for path in ./usr/bin/tervalo ./usr/bin/tervalo-inspect \
   ./usr/share/man/man1/tervalo.1.gz ./usr/share/man/man1/tervalo-inspect.1.gz \
   ./usr/bin/tervalo-server ./usr/share/man/man8/tervalo-server.8.gz \
   ./usr/share/tervalo/web/index.html ./usr/share/tervalo/web/board.js ./usr/share/tervalo/web/board.css \
+  ./usr/share/tervalo/web/signin.html ./usr/share/tervalo/web/signin.js ./usr/share/tervalo/web/signin.css \
   ./etc/tervalo/server.conf ./usr/lib/systemd/system/tervalo-server.service \
   ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz; do
   check "the package holds $path" grep -q " $path\$" <<<"$contents"
@@ -47,6 +48,8 @@ check "Depends on Qt 6 widgets (from shlibdeps)" grep -q 'libqt6widgets6' <<<"$(
 check "Depends on Qt's platform plugins" grep -q 'qt6-qpa-plugins' <<<"$(field Depends)"
 check "Depends on the C library (from shlibdeps)" grep -q 'libc6' <<<"$(field Depends)"
 check "Depends on cpp-httplib (from shlibdeps)" grep -q 'libcpp-httplib0.11' <<<"$(field Depends)"
+check "Depends on libsodium (from shlibdeps)" grep -q 'libsodium23' <<<"$(field Depends)"
+check "Depends on OpenSSL (from shlibdeps)" grep -q 'libssl3' <<<"$(field Depends)"
 check "a Description with a long part" test "$(field Description | wc -l)" -ge 3
 check "md5sums" grep -q ' md5sums' <<<"$info"
 
@@ -63,8 +66,10 @@ check "tervalo --version without a display" test "$("${no_display[@]}" "$root/us
 check "tervalo-inspect --version" test "$("$root/usr/bin/tervalo-inspect" --version)" = "tervalo-inspect $version"
 check "tervalo-server --version" test "$("$root/usr/bin/tervalo-server" --version)" = "tervalo-server $version"
 check "tervalo-server --help" bash -c '"$1/usr/bin/tervalo-server" --help | grep -q -- "--listen"' _ "$root"
-check "tervalo-server refuses an address other than loopback" bash -c 'out=$("$1/usr/bin/tervalo-server" --listen 0.0.0.0 --port 0 2>&1); test $? -eq 1 && grep -q "loopback address only" <<<"$out"' _ "$root"
+check "tervalo-server refuses an address other than loopback without accounts" bash -c 'out=$("$1/usr/bin/tervalo-server" --listen 0.0.0.0 --port 0 --accounts "$1/no-accounts" 2>&1); test $? -eq 1 && grep -q "no accounts yet" <<<"$out"' _ "$root"
+check "tervalo-server user list without accounts" bash -c '"$1/usr/bin/tervalo-server" --accounts "$1/no-accounts" user list | grep -q "No accounts"' _ "$root"
 check "the unit starts the server with its settings" grep -q '^ExecStart=/usr/bin/tervalo-server --config /etc/tervalo/server.conf$' "$root/usr/lib/systemd/system/tervalo-server.service"
+check "the unit has a state folder for the accounts" grep -q '^StateDirectory=tervalo$' "$root/usr/lib/systemd/system/tervalo-server.service"
 check "tervalo --help without a display" bash -c '"${@:2}" "$1/usr/bin/tervalo" --help | grep -q -- "--screenshot"' _ "$root" "${no_display[@]}"
 
 if command -v lintian >/dev/null; then

@@ -13,7 +13,7 @@ packages=(
   librsvg2-bin desktop-file-utils lintian file man-db
   samba smbnetfs fuse3 strace
   fonts-liberation2
-  libcpp-httplib-dev chromium nodejs
+  libcpp-httplib-dev libsodium-dev libssl-dev chromium nodejs
 )
 
 missing=()

@@ -264,7 +264,7 @@ void BoardService::TellListener() {
   if (listener_) listener_(version);
 }
 
-std::string BoardService::BoardText() const {
+std::string BoardService::BoardText(std::optional<int> only_grid) const {
   const BoardState& board = form_.board();
   json legend = json::array();
   for (int p = 1; p <= kPriorities; ++p) {
@@ -273,9 +273,14 @@ std::string BoardService::BoardText() const {
     legend.push_back({{"priority", p}, {"name", Latin1ToUtf8(name)}, {"color", CssColor(board.settings.PriorityColorOf(p))}});
   }
   json notices = json::array();
-  for (const std::string& notice : notices_) notices.push_back(Latin1ToUtf8(notice));
   json problems = json::array();
-  for (const std::string& problem : check_problems_) problems.push_back(Latin1ToUtf8(problem));
+  // What the notices and problems say names other lists: one list's view leaves them out.
+  for (const std::string& notice : notices_) {
+    if (!only_grid) notices.push_back(Latin1ToUtf8(notice));
+  }
+  for (const std::string& problem : check_problems_) {
+    if (!only_grid) problems.push_back(Latin1ToUtf8(problem));
+  }
   const json head = {{"version", version_},
                      {"caption", Latin1ToUtf8(frmTervalo::Caption())},
                      {"status", Latin1ToUtf8(form_.Status())},
@@ -299,7 +304,7 @@ std::string BoardService::BoardText() const {
       out["saved"] = state.loaded;
       out["problem"] = Latin1ToUtf8(state.problem);
     }
-    if (grid != kUnassigned) text += ',';
+    if (text.back() != '[') text += ',';
     text += out.dump(-1, ' ', false, json::error_handler_t::replace);
     text.pop_back();
     text += ",\"jobs\":[";
@@ -309,10 +314,61 @@ std::string BoardService::BoardText() const {
     }
     text += "]}";
   };
-  lane(kUnassigned);
-  for (int n = 0; n < board.mechanics.MechanicCount; ++n) lane(n);
+  if (only_grid) {
+    lane(*only_grid);
+  } else {
+    lane(kUnassigned);
+    for (int n = 0; n < board.mechanics.MechanicCount; ++n) lane(n);
+  }
   text += "]}";
   return text;
+}
+
+ServiceAnswer BoardService::List(int mechanic_number) {
+  std::lock_guard lock(mutex_);
+  const int grid = form_.board().mechanics.IndexOf(mechanic_number);
+  if (grid < 0) return Refused(404, "There is no mechanic " + std::to_string(mechanic_number) + " on the board.");
+  return {200, json(), std::make_shared<const std::string>(BoardText(grid))};
+}
+
+std::string BoardService::ListCaptionOf(const ListName& list) {
+  std::lock_guard lock(mutex_);
+  const BoardState& board = form_.board();
+  const int grid = GridOf(board, list);
+  if (!list.unassigned && grid < 0) return "mechanic " + std::to_string(list.mechanic_number);
+  return Latin1ToUtf8(ListCaption(board, grid));
+}
+
+std::optional<ListName> BoardService::WhereIsJob(int32_t job, int32_t request) {
+  std::lock_guard lock(mutex_);
+  BoardState& board = form_.board();
+  if (RowOf(board.g, job, request) >= 0) return ListName{true, 0};
+  for (int n = 0; n < board.mechanics.MechanicCount; ++n) {
+    if (RowOf(board.Mg(n), job, request) >= 0) return NameOf(board, n);
+  }
+  return std::nullopt;
+}
+
+ServiceAnswer BoardService::Sheet(int mechanic_number, int columns) {
+  std::lock_guard lock(mutex_);
+  BoardState& board = form_.board();
+  const int grid = board.mechanics.IndexOf(mechanic_number);
+  if (grid < 0) return Refused(404, "There is no mechanic " + std::to_string(mechanic_number) + " on the board.");
+  TakeMessages();
+  SheetPageSetup setup;
+  try {
+    setup = form_.PrintList(grid, columns == 40 ? kSheet40Columns : kSheet80Columns);
+  } catch (const EngineError& error) {
+    return Refused(503, "The sheet's jobs could not be read: " + EngineErrorText(error));
+  }
+  TakeMessages();
+  json rows = json::array();
+  for (int r = 0; r < board.PG.Rows(); ++r) {
+    json cells = json::array();
+    for (int c = 0; c < board.PG.Cols(); ++c) cells.push_back(Latin1ToUtf8(board.PG.TextMatrix(r, c)));
+    rows.push_back(std::move(cells));
+  }
+  return {200, {{"name", Latin1ToUtf8(setup.document_name)}, {"columns", columns}, {"rows", std::move(rows)}}};
 }
 
 ServiceAnswer BoardService::Board() {
@@ -366,6 +422,10 @@ ServiceAnswer BoardService::Undo(const std::string& user) {
     // further back would jump over another person's move.
     if (answer.status != 200) it->second.clear();
     answer.body["undone"] = answer.status == 200;
+    answer.body["job"] = back.job;
+    answer.body["request"] = back.request;
+    answer.body["from"] = ListJson(back.from);
+    answer.body["to"] = ListJson(back.to);
   }
   TellListener();
   return answer;

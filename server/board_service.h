@@ -81,8 +81,19 @@ class BoardService {
   // same jobs or lists meanwhile. Nothing changes when refused.
   // `figures`, when given, gets the move's calls on the share and time.
   ServiceAnswer Move(const MoveRequest& request, const std::string& user, MoveFigures* figures = nullptr);
-  // Takes back the last move of this user that is still as it was left, as a move of its own.
+  // Takes back the last move of this user that is still as it was left, as a move of its own;
+  // the answer names the move made ("job", "request", "from", "to").
   ServiceAnswer Undo(const std::string& user);
+  // One mechanic's list, as the board's answer with that lane alone (no notices, which may name
+  // other lists); 404 when the mechanic is not on the board.
+  ServiceAnswer List(int mechanic_number);
+  // The caption of a list as the board shows it ("DAVE RUIZ", "Unassigned Jobs"), in UTF-8.
+  std::string ListCaptionOf(const ListName& list);
+  // The list that holds a job (its row of `request` on tall rows, when not 0) now.
+  std::optional<ListName> WhereIsJob(int32_t job, int32_t request);
+  // A mechanic's work sheet (40 or 80 columns) as its rows of cells, as the printed sheet has
+  // them: {"name", "columns", "rows": [[cell, ...], ...]}.
+  ServiceAnswer Sheet(int mechanic_number, int columns);
   // The job card of a job on the board.
   ServiceAnswer Card(int32_t job, int32_t request);
   // The document name of the work sheet of the mechanic with this number, as the desktop names
@@ -110,7 +121,8 @@ class BoardService {
     MoveRequest move;  // the move that takes it back
   };
 
-  std::string BoardText() const;  // the board as JSON text
+  // The board as JSON text: every lane, or the lane of one grid alone.
+  std::string BoardText(std::optional<int> only_grid = std::nullopt) const;
   ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo);
   // Reads the board again after another workstation's change; the lock is held.
   void Reload();

@@ -162,13 +162,72 @@ std::optional<std::string> UserOf(const httplib::Request& req) {
   return user;
 }
 
+// Whose undo steps a move goes to: the account, or without accounts the page's own name.
+std::optional<std::string> UndoKeyOf(const httplib::Request& req, const Caller& caller) {
+  if (!caller.account.empty()) return caller.account;
+  return UserOf(req);
+}
+
+// Changes must come as JSON: a form of another site cannot send that without asking first.
+bool JsonBody(const httplib::Request& req, httplib::Response& res) {
+  const std::string type = req.get_header_value("Content-Type");
+  if (type.rfind("application/json", 0) != 0) {
+    SendError(res, 415, "Send the request as application/json.");
+    return false;
+  }
+  return true;
+}
+
+constexpr char kSessionCookie[] = "tervalo_session";
+
+// The value of one cookie of the request; empty when it has none of that name.
+std::string CookieValue(const httplib::Request& req, const std::string& name) {
+  const std::string header = req.get_header_value("Cookie");
+  size_t at = 0;
+  while (at < header.size()) {
+    const size_t end = std::min(header.find(';', at), header.size());
+    const size_t first = header.find_first_not_of(' ', at);
+    if (first < end && header.compare(first, name.size() + 1, name + "=") == 0) {
+      return header.substr(first + name.size() + 1, end - first - name.size() - 1);
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+// The session cookie: never read by the page's scripts, never sent with a request that another
+// site starts, and over TLS never sent in clear.
+std::string SessionCookie(const std::string& id, bool secure) {
+  std::string cookie = std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict";
+  if (id.empty()) cookie += "; Max-Age=0";
+  if (secure) cookie += "; Secure";
+  return cookie;
+}
+
+json CallerJson(const Caller& caller) {
+  json body = {{"accounts", true}, {"account", caller.account}, {"role", RoleName(caller.role)}, {"csrf", caller.csrf}};
+  if (caller.role == Role::kMechanic) body["mechanic"] = caller.mechanic;
+  return body;
+}
+
+json ListValue(const ListName& list) {
+  if (list.unassigned) return "unassigned";
+  return list.mechanic_number;
+}
+
 std::string ListText(const ListName& list) {
   return list.unassigned ? "unassigned" : "mechanic " + std::to_string(list.mechanic_number);
 }
 
-// One line on the error output (the journal, under systemd) for every move: what, and how it ended.
-void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures) {
-  std::string line = "move: job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
+// Who a log line names: the account and its address, or nothing without accounts.
+std::string WhoText(const httplib::Request& req, const Caller& caller) {
+  return caller.account.empty() ? "" : " by " + caller.account + " from " + req.remote_addr;
+}
+
+// One line on the error output (the journal, under systemd) for every move: what, who, and how it
+// ended.
+void LogMove(const MoveRequest& move, const ServiceAnswer& answer, const MoveFigures& figures, const std::string& who) {
+  std::string line = "move" + who + ": job " + std::to_string(move.job) + " from " + ListText(move.from) + " to " +
                      ListText(move.to) + ": ";
   if (answer.status == 200) {
     line += "saved, " + std::to_string(figures.share_calls) + " calls on the share, " +
@@ -197,23 +256,58 @@ std::string InlineFileName(const std::string& name) {
   return "inline; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
 }
 
+// The account's fields of a request to add one: {"name", "role", "mechanic", "password"}.
+std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string& body, std::string& error) {
+  const json value = json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object() || !value.contains("name") || !value["name"].is_string() ||
+      !value.contains("role") || !value["role"].is_string() || !value.contains("password") ||
+      !value["password"].is_string()) {
+    error = "Send the account as {\"name\", \"role\", \"mechanic\", \"password\"}.";
+    return std::nullopt;
+  }
+  Account account;
+  account.name = value["name"].get<std::string>();
+  const auto role = ParseRole(value["role"].get<std::string>());
+  if (!role) {
+    error = "\"role\" must be writer, mechanic or admin.";
+    return std::nullopt;
+  }
+  account.role = *role;
+  if (value.contains("mechanic")) {
+    const auto number = ParseJobNumber(value["mechanic"], 1, 65535);
+    if (!number) {
+      error = "\"mechanic\" must be a mechanic's number.";
+      return std::nullopt;
+    }
+    account.mechanic = *number;
+  }
+  return std::make_pair(std::move(account), value["password"].get<std::string>());
+}
+
 }  // namespace
 
-std::optional<std::string> RefuseAddress(const std::string& address) {
+bool IsLoopbackAddress(const std::string& address) {
   in_addr v4{};
   in6_addr v6{};
-  bool loopback = false;
-  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
-    loopback = (ntohl(v4.s_addr) >> 24) == 127;
-  } else if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
-    loopback = IN6_IS_ADDR_LOOPBACK(&v6);
-  } else if (address == "localhost") {
-    loopback = true;
+  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return address == "localhost";
+}
+
+std::optional<std::string> RefuseAddress(const std::string& address, bool has_accounts, bool tls) {
+  if (IsLoopbackAddress(address)) return std::nullopt;
+  if (!has_accounts) {
+    return "refusing to listen on " + address +
+           ": there are no accounts yet, so anyone who reached the board could move every job. Add them first "
+           "(tervalo-server user add NAME --role writer; see tervalo-server user), or listen on the loopback "
+           "address only (127.0.0.1 or ::1).";
   }
-  if (loopback) return std::nullopt;
-  return "refusing to listen on " + address +
-         ": the board has no sign-in yet, so anyone who reached it could move every job. It listens on the "
-         "loopback address only (127.0.0.1 or ::1); open it in a browser on this machine, or through an SSH tunnel.";
+  if (!tls) {
+    return "refusing to serve plain HTTP on " + address +
+           ": beyond the loopback address passwords and sessions go over TLS only (tls-certificate and tls-key, "
+           "or the self-signed certificate the server makes at its first start).";
+  }
+  return std::nullopt;
 }
 
 bool LoopbackHost(const std::string& host_header, int port) {
@@ -228,7 +322,12 @@ BoardServer::BoardServer(BoardService& service, ServerOptions options)
     : service_(service),
       options_(std::move(options)),
       sheets_(options_.sheets),
-      http_(std::make_unique<httplib::Server>()) {
+      sign_in_(options_.accounts_file, options_.session_idle, options_.session_lifetime,
+               options_.clock ? options_.clock : SteadyClock([] { return std::chrono::steady_clock::now(); })),
+      move_log_(std::filesystem::path(options_.accounts_file).parent_path() / "moves.log"),
+      http_(options_.tls_certificate.empty()
+                ? std::make_unique<httplib::Server>()
+                : std::make_unique<httplib::SSLServer>(options_.tls_certificate.c_str(), options_.tls_key.c_str())) {
   const size_t threads = static_cast<size_t>(std::max(options_.workers, 1) + std::max(options_.event_streams, 0));
   const size_t queued = static_cast<size_t>(std::max(options_.queued, 1));
   http_->new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
@@ -257,10 +356,19 @@ BoardServer::~BoardServer() {
 }
 
 bool BoardServer::Bind(std::string& error) {
-  if (auto refused = RefuseAddress(options_.address)) {
+  if (!sign_in_.Start(error)) return false;
+  move_log_.Start();
+  const bool tls = !options_.tls_certificate.empty();
+  if (auto refused = RefuseAddress(options_.address, sign_in_.HasAccounts(), tls)) {
     error = *refused;
     return false;
   }
+  if (!http_->is_valid()) {
+    error = "the TLS certificate " + options_.tls_certificate + " or its key " + options_.tls_key +
+            " cannot be used (missing, unreadable, or not a pair)";
+    return false;
+  }
+  loopback_ = IsLoopbackAddress(options_.address);
   const std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(address);
@@ -315,13 +423,18 @@ void BoardServer::CheckLoop() {
 void BoardServer::Routes() {
   httplib::Server& http = *http_;
   // Every request: only from a page of this server (see LoopbackHost), and never cached.
+  // Beyond the loopback address the names it is reached by are the shop's, and a request's
+  // Origin must be the page's own (the scheme and the Host it was sent to).
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (!LoopbackHost(req.get_header_value("Host"), port_)) {
+    if (loopback_ && !LoopbackHost(req.get_header_value("Host"), port_)) {
       SendError(res, 421, "This server answers only to its own address (http://127.0.0.1:" + std::to_string(port_) + "/).");
       return httplib::Server::HandlerResponse::Handled;
     }
     const std::string origin = req.get_header_value("Origin");
-    if (!origin.empty() && !LoopbackHost(origin.substr(origin.find("//") == std::string::npos ? 0 : origin.find("//") + 2), port_)) {
+    const std::string origin_host = origin.substr(origin.find("//") == std::string::npos ? 0 : origin.find("//") + 2);
+    const bool foreign = loopback_ ? !LoopbackHost(origin_host, port_)
+                                   : origin != "https://" + req.get_header_value("Host");
+    if (!origin.empty() && foreign) {
       SendError(res, 403, "Requests from pages of other sites are refused.");
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -351,21 +464,74 @@ void BoardServer::Routes() {
     SendError(res, 500, "The server failed: " + what);
   });
 
-  // Changes must come as JSON: a form of another site cannot send that without asking first.
-  const auto json_body = [](const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    if (type.rfind("application/json", 0) != 0) {
-      SendError(res, 415, "Send the request as application/json.");
-      return false;
+  BoardRoutes();
+  SessionRoutes();
+  AccountRoutes();
+
+  if (!options_.web_root.empty()) {
+    http.set_mount_point("/", options_.web_root);
+    http.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("css", "text/css; charset=utf-8");
+    http.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+  }
+}
+
+std::optional<Caller> BoardServer::Admit(const httplib::Request& req, httplib::Response& res, BoardAction action,
+                                         int list) {
+  if (!sign_in_.HasAccounts()) {
+    if (!loopback_) {
+      SendError(res, 401, "This board has no accounts any more: an admin adds them on the server.");
+      return std::nullopt;
     }
-    return true;
-  };
+    if (action == BoardAction::kAccounts) {
+      SendError(res, 403, "This board has no accounts yet: the first is added on the server with "
+                          "`tervalo-server user add NAME --role admin`.");
+      return std::nullopt;
+    }
+    return Caller{"", Role::kWriter, 0, ""};
+  }
+  const SignInAnswer checked = sign_in_.Check(CookieValue(req, kSessionCookie));
+  if (!checked.caller) {
+    SendError(res, 401, checked.message);
+    return std::nullopt;
+  }
+  if (req.method != "GET" && !SameSecret(req.get_header_value("X-Tervalo-CSRF"), checked.caller->csrf)) {
+    SendError(res, 403, "The page's sign-in token is missing or out of date: reload the page.");
+    return std::nullopt;
+  }
+  if (auto refused = RefuseAction(checked.caller->role, checked.caller->mechanic, action, list)) {
+    SendError(res, 403, *refused);
+    return std::nullopt;
+  }
+  return checked.caller;
+}
 
-  http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) { Send(res, service_.Board()); });
+void BoardServer::BoardRoutes() {
+  httplib::Server& http = *http_;
+  http.Get("/api/board", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kBoard)) return;
+    Send(res, service_.Board());
+  });
 
-  http.Post("/api/move", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
-    const auto user = UserOf(req);
+  http.Get(R"(/api/lists/(\d{1,5}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int mechanic = std::stoi(req.matches[1].str());
+    if (!Admit(req, res, BoardAction::kList, mechanic)) return;
+    Send(res, service_.List(mechanic));
+  });
+
+  // The work sheet as the rows of the printed sheet's cells, for a page that lays them out itself.
+  http.Get(R"(/api/sheets/(\d{1,5})/rows)", [this](const httplib::Request& req, httplib::Response& res) {
+    const int mechanic = std::stoi(req.matches[1].str());
+    if (!Admit(req, res, BoardAction::kSheet, mechanic)) return;
+    const std::string columns = req.has_param("columns") ? req.get_param_value("columns") : "80";
+    if (columns != "40" && columns != "80") return SendError(res, 400, "\"columns\" must be 40 or 80.");
+    Send(res, service_.Sheet(mechanic, std::stoi(columns)));
+  });
+
+  http.Post("/api/move", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kMove);
+    if (!caller || !JsonBody(req, res)) return;
+    const auto user = UndoKeyOf(req, *caller);
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     std::string error;
     const auto move = ParseMove(req.body, error);
@@ -373,20 +539,30 @@ void BoardServer::Routes() {
     MoveFigures figures;
     const ServiceAnswer answer = service_.Move(*move, *user, &figures);
     Send(res, answer);
-    LogMove(*move, answer, figures);
+    LogToFile(req, *caller, *move, false, answer);
+    LogMove(*move, answer, figures, WhoText(req, *caller));
   });
 
-  http.Post("/api/undo", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
-    const auto user = UserOf(req);
+  http.Post("/api/undo", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kUndo);
+    if (!caller || !JsonBody(req, res)) return;
+    const auto user = UndoKeyOf(req, *caller);
     if (!user) return SendError(res, 400, "The page must name itself in X-Tervalo-User (letters, digits, - and _).");
     const ServiceAnswer answer = service_.Undo(*user);
     Send(res, answer);
-    std::fprintf(stderr, "undo: %s\n", answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
+    if (answer.body.contains("job")) {
+      MoveRequest taken;
+      taken.job = answer.body["job"].get<int32_t>();
+      taken.request = answer.body.value("request", 0);
+      taken.from = *ParseList(answer.body["from"]);
+      taken.to = *ParseList(answer.body["to"]);
+      LogToFile(req, *caller, taken, true, answer);
+    }
+    std::fprintf(stderr, "undo%s: %s\n", WhoText(req, *caller).c_str(), answer.status == 200 ? "a move taken back, saved" : ("refused (" + std::to_string(answer.status) + ")").c_str());
   });
 
-  http.Post("/api/refresh", [this, json_body](const httplib::Request& req, httplib::Response& res) {
-    if (!json_body(req, res)) return;
+  http.Post("/api/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kRefresh) || !JsonBody(req, res)) return;
     Send(res, service_.Refresh());
   });
 
@@ -400,13 +576,19 @@ void BoardServer::Routes() {
       }
       request = std::stoi(text);
     }
-    Send(res, service_.Card(job, request));
+    // A mechanic opens the cards of his own list's jobs only.
+    const auto where = service_.WhereIsJob(job, request);
+    if (!Admit(req, res, BoardAction::kCard, where && !where->unassigned ? where->mechanic_number : -1)) return;
+    ServiceAnswer card = service_.Card(job, request);
+    if (const auto last = move_log_.LastSaved(job); last && card.status == 200) card.body["lastMove"] = LastMoveText(*last);
+    Send(res, card);
   });
 
   // A mechanic's work sheet as PDF, named as the desktop names it; shown in the browser's own
   // viewer, from which it prints or saves.
-  http.Get(R"(/api/sheets/(\d{1,3}))", [this](const httplib::Request& req, httplib::Response& res) {
+  http.Get(R"(/api/sheets/(\d{1,5}))", [this](const httplib::Request& req, httplib::Response& res) {
     const int mechanic = std::stoi(req.matches[1].str());
+    if (!Admit(req, res, BoardAction::kSheet, mechanic)) return;
     const std::string columns = req.has_param("columns") ? req.get_param_value("columns") : "80";
     if (columns != "40" && columns != "80") return SendError(res, 400, "\"columns\" must be 40 or 80.");
     const std::optional<std::string> name = service_.SheetName(mechanic);
@@ -420,7 +602,12 @@ void BoardServer::Routes() {
   // The event stream: "board" with the board's version whenever it changes, a comment now and
   // then so that a closed page is noticed. Each stream holds a thread of the pool while it is
   // open, so their number is bounded.
-  http.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
+  // With accounts the stream ends when its session does (signed out, too old, the account changed),
+  // found at the next event or keep-alive; the page's next request then asks to sign in.
+  http.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kEvents);
+    if (!caller) return;
+    const std::string session = caller->account.empty() ? "" : CookieValue(req, kSessionCookie);
     if (streams_.fetch_add(1) >= options_.event_streams) {
       streams_.fetch_sub(1);
       return SendError(res, 503, "Too many pages are open on this board; close one and try again.");
@@ -429,7 +616,7 @@ void BoardServer::Routes() {
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
-        [this, sent](size_t, httplib::DataSink& sink) {
+        [this, sent, session](size_t, httplib::DataSink& sink) {
           std::unique_lock lock(events_mutex_);
           if (*sent != 0) {
             events_changed_.wait_for(lock, options_.keepalive, [&] { return stopping_ || published_ != *sent; });
@@ -447,17 +634,130 @@ void BoardServer::Routes() {
             event = ": still here\n\n";
           }
           lock.unlock();
+          if (!session.empty() && !sign_in_.Check(session, false).caller) {
+            sink.done();
+            return true;
+          }
           return sink.write(event.data(), event.size());
         },
         [this](bool) { streams_.fetch_sub(1); });
   });
+}
 
-  if (!options_.web_root.empty()) {
-    http.set_mount_point("/", options_.web_root);
-    http.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
-    http.set_file_extension_and_mimetype_mapping("css", "text/css; charset=utf-8");
-    http.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
-  }
+void BoardServer::LogToFile(const httplib::Request& req, const Caller& caller, const MoveRequest& move, bool undo,
+                            const ServiceAnswer& answer) {
+  MoveEntry entry;
+  entry.time = LogTimeNow();
+  entry.account = caller.account;
+  entry.address = req.remote_addr;
+  entry.undo = undo;
+  entry.job = move.job;
+  entry.request = move.request;
+  entry.from = ListValue(move.from);
+  entry.to = ListValue(move.to);
+  entry.to_name = service_.ListCaptionOf(move.to);
+  entry.saved = answer.status == 200;
+  entry.status = answer.status;
+  if (!entry.saved && answer.body.is_object()) entry.reason = answer.body.value("error", "");
+  move_log_.Add(std::move(entry));
+}
+
+void BoardServer::SessionRoutes() {
+  httplib::Server& http = *http_;
+  // Signing in: {"name", "password"}, or {"token"} for a shop-floor screen. Every attempt is
+  // logged with its address.
+  http.Post("/api/signin", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!JsonBody(req, res)) return;
+    if (!sign_in_.HasAccounts()) {
+      return SendError(res, 409, "This board has no accounts: it serves this machine without sign-in.");
+    }
+    const json value = json::parse(req.body, nullptr, false);
+    const auto text = [&](const char* key) {
+      return value.is_object() && value.contains(key) && value[key].is_string() ? value[key].get<std::string>() : "";
+    };
+    SignInAnswer answer;
+    if (!text("token").empty()) {
+      answer = sign_in_.WithToken(text("token"), req.remote_addr);
+    } else if (!text("name").empty()) {
+      answer = sign_in_.WithPassword(text("name"), text("password"), req.remote_addr);
+    } else {
+      return SendError(res, 400, "Send {\"name\", \"password\"} (or a screen's {\"token\"}).");
+    }
+    const std::string who = answer.caller ? answer.caller->account : text("token").empty() ? text("name").substr(0, 32) : "a screen";
+    std::fprintf(stderr, "sign-in: %s from %s: %s\n", who.c_str(), req.remote_addr.c_str(),
+                 answer.caller ? "signed in" : ("refused (" + std::to_string(answer.status) + ")").c_str());
+    if (!answer.caller) {
+      if (answer.retry_after > 0) res.set_header("Retry-After", std::to_string(answer.retry_after));
+      return SendError(res, answer.status, answer.message);
+    }
+    res.set_header("Set-Cookie", SessionCookie(answer.session_id, !options_.tls_certificate.empty()));
+    SendJson(res, 200, CallerJson(*answer.caller));
+  });
+
+  http.Post("/api/signout", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kSession)) return;
+    sign_in_.SignOut(CookieValue(req, kSessionCookie));
+    res.set_header("Set-Cookie", SessionCookie("", !options_.tls_certificate.empty()));
+    SendJson(res, 200, {{"signedOut", true}});
+  });
+
+  // Who is signed in, with the CSRF token the page sends with every change.
+  http.Get("/api/session", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!sign_in_.HasAccounts()) return SendJson(res, 200, {{"accounts", false}});
+    const auto caller = Admit(req, res, BoardAction::kSession);
+    if (caller) SendJson(res, 200, CallerJson(*caller));
+  });
+}
+
+void BoardServer::AccountRoutes() {
+  httplib::Server& http = *http_;
+  // The log of moves, newest first: every move, or one job's (?job=N); at most 500.
+  http.Get("/api/moves", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kMoveLog)) return;
+    std::optional<int32_t> job;
+    if (req.has_param("job")) {
+      const std::string text = req.get_param_value("job");
+      if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), ::isdigit)) {
+        return SendError(res, 400, "\"job\" must be a job number.");
+      }
+      job = std::stoi(text);
+    }
+    SendJson(res, 200, {{"moves", move_log_.Read(job, 500)}});
+  });
+
+  http.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res, BoardAction::kAccounts)) return;
+    json accounts = json::array();
+    for (const Account& account : sign_in_.Accounts()) {
+      json entry = {{"name", account.name}, {"role", RoleName(account.role)}};
+      if (account.role == Role::kMechanic) entry["mechanic"] = account.mechanic;
+      accounts.push_back(std::move(entry));
+    }
+    SendJson(res, 200, {{"accounts", std::move(accounts)}});
+  });
+
+  http.Post("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kAccounts);
+    if (!caller || !JsonBody(req, res)) return;
+    std::string error;
+    auto added = ParseNewAccount(req.body, error);
+    if (!added) return SendError(res, 400, error);
+    const std::string name = added->first.name;
+    if (!sign_in_.AddAccount(std::move(added->first), added->second, error)) return SendError(res, 409, error);
+    std::fprintf(stderr, "accounts: %s added by %s\n", name.c_str(), caller->account.c_str());
+    SendJson(res, 201, {{"added", name}});
+  });
+
+  http.Delete(R"(/api/accounts/([a-z0-9._-]{1,32}))", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kAccounts);
+    if (!caller) return;
+    const std::string name = req.matches[1].str();
+    if (name == caller->account) return SendError(res, 409, "You cannot remove your own account while signed in with it.");
+    std::string error;
+    if (!sign_in_.RemoveAccount(name, error)) return SendError(res, 404, error);
+    std::fprintf(stderr, "accounts: %s removed by %s\n", name.c_str(), caller->account.c_str());
+    SendJson(res, 200, {{"removed", name}});
+  });
 }
 
 }  // namespace tervalo

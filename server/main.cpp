@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <cstdio>
 #include <iostream>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 #include "base/engine_error.h"
 #include "environment/shared_instances.h"
@@ -14,6 +16,8 @@
 #include "server/board_service.h"
 #include "server/http_server.h"
 #include "server/server_options.h"
+#include "server/tls_certificate.h"
+#include "server/user_command.h"
 
 namespace {
 
@@ -45,6 +49,70 @@ std::string InstalledBoardProgram() {
   return (program.parent_path() / "tervalo").string();
 }
 
+// A password: asked twice without echo on a terminal, else one line of the standard input.
+std::optional<std::string> ReadPassword(const std::string& prompt) {
+  const auto line = []() -> std::optional<std::string> {
+    std::string text;
+    if (!std::getline(std::cin, text)) return std::nullopt;
+    return text;
+  };
+  if (!isatty(STDIN_FILENO)) return line();
+  termios saved{};
+  tcgetattr(STDIN_FILENO, &saved);
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  std::cerr << prompt << std::flush;
+  auto first = line();
+  std::cerr << "\nAgain: " << std::flush;
+  auto second = first ? line() : std::nullopt;
+  std::cerr << "\n";
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (first && second && *first != *second) {
+    std::cerr << "tervalo-server: the two passwords differ\n";
+    return std::nullopt;
+  }
+  return first;
+}
+
+// Beyond the loopback address: refused without accounts (before a certificate is made for
+// nothing), and served over TLS, with a self-signed certificate made at the first start when the
+// configuration names none. The certificate's fingerprint goes to the log. False when the server
+// cannot start, with the reason told.
+bool PrepareTls(tervalo::ServerOptions& options) {
+  tervalo::AccountFile accounts(options.accounts_file);
+  std::string error;
+  if (!accounts.Load(error)) {
+    std::cerr << "tervalo-server: " << error << "\n";
+    return false;
+  }
+  if (auto refused = tervalo::RefuseAddress(options.address, !accounts.accounts().empty(), true)) {
+    std::cerr << "tervalo-server: " << *refused << "\n";
+    return false;
+  }
+  if (options.tls_certificate.empty() && !tervalo::IsLoopbackAddress(options.address)) {
+    const std::filesystem::path folder = std::filesystem::path(options.accounts_file).parent_path() / "tls";
+    std::vector<std::string> names = {tervalo::CurrentHost().ComputerName(), "localhost", "127.0.0.1"};
+    if (options.address != "0.0.0.0" && options.address != "::") names.push_back(options.address);
+    tervalo::TlsFiles files;
+    if (!tervalo::EnsureSelfSignedCertificate(folder, names, files, error)) {
+      std::cerr << "tervalo-server: " << error << "\n";
+      return false;
+    }
+    options.tls_certificate = files.certificate;
+    options.tls_key = files.key;
+  }
+  if (options.tls_certificate.empty()) return true;
+  const std::string fingerprint = tervalo::CertificateFingerprint(options.tls_certificate, error);
+  if (fingerprint.empty()) {
+    std::cerr << "tervalo-server: " << error << "\n";
+    return false;
+  }
+  std::cout << "tervalo-server: TLS certificate " << options.tls_certificate << "\n"
+            << "tervalo-server: its SHA-256 fingerprint " << fingerprint << std::endl;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +129,9 @@ int main(int argc, char** argv) {
     case Action::kWrong:
       std::cerr << "tervalo-server: " << command_line.error << "\n\n" << tervalo::ServerUsage();
       return 2;
+    case Action::kUser:
+      return tervalo::RunUserCommand(command_line.user_args, command_line.options.accounts_file,
+                                     tervalo::HashCost::kInteractive, {ReadPassword, std::cout, std::cerr});
     case Action::kRun:
       break;
   }
@@ -70,10 +141,7 @@ int main(int argc, char** argv) {
   if (options.web_root.empty()) options.web_root = InstalledWebRoot();
   if (options.sheets.program.empty()) options.sheets.program = InstalledBoardProgram();
   options.sheets.ini = command_line.ini;
-  if (auto refused = tervalo::RefuseAddress(options.address)) {
-    std::cerr << "tervalo-server: " << *refused << "\n";
-    return 1;
-  }
+  if (!PrepareTls(options)) return 1;
 
   sigset_t signals;
   sigemptyset(&signals);
@@ -102,7 +170,9 @@ int main(int argc, char** argv) {
       std::cerr << "tervalo-server: " << error << "\n";
       return 1;
     }
-    std::cout << "tervalo-server: serving the board at http://" << (options.address == "::1" ? "[::1]" : options.address)
+    const bool tls = !options.tls_certificate.empty();
+    std::cout << "tervalo-server: serving the board at " << (tls ? "https://" : "http://")
+              << (options.address == "::1" ? "[::1]" : options.address)
               << ":" << server.Port() << "/" << std::endl;
     running = &server;
     StopOnSignals(signals);

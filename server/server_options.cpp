@@ -30,6 +30,19 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
     c.options.port = static_cast<int>(n);
   } else if (key == "web") {
     c.options.web_root = value;
+  } else if (key == "accounts") {
+    if (value.empty()) return error = "accounts must name a file", false;
+    c.options.accounts_file = value;
+  } else if (key == "session-idle-minutes") {
+    if (!Number(value, 1, 10080, n)) return error = "session-idle-minutes must be a number from 1 to 10080", false;
+    c.options.session_idle = std::chrono::minutes(n);
+  } else if (key == "session-hours") {
+    if (!Number(value, 1, 720, n)) return error = "session-hours must be a number from 1 to 720", false;
+    c.options.session_lifetime = std::chrono::hours(n);
+  } else if (key == "tls-certificate") {
+    c.options.tls_certificate = value;
+  } else if (key == "tls-key") {
+    c.options.tls_key = value;
   } else if (key == "ini") {
     c.ini = value;
   } else if (key == "unc-root") {
@@ -53,7 +66,8 @@ bool Apply(const std::string& key, const std::string& value, ServerCommandLine& 
 }
 
 bool IsSetting(const std::string& key) {
-  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms", "sheet-program"}) {
+  for (const char* known : {"listen", "port", "web", "ini", "unc-root", "event-streams", "workers", "check-ms", "accounts",
+                            "session-idle-minutes", "session-hours", "tls-certificate", "tls-key", "sheet-program"}) {
     if (key == known) return true;
   }
   return false;
@@ -103,6 +117,12 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
       c.action = ServerCommandLine::Action::kVersion;
       return c;
     }
+    if (arg == "user") {
+      // The options before it (--config, --accounts) say which accounts file.
+      c.action = ServerCommandLine::Action::kUser;
+      c.user_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      return c;
+    }
     if (arg.rfind("--", 0) != 0) return wrong("unexpected argument " + arg);
     std::string key = arg.substr(2);
     if (const std::string name = key.substr(0, key.find('=')); !IsSetting(name) && name != "config") {
@@ -120,19 +140,23 @@ ServerCommandLine ParseServerCommandLine(const std::vector<std::string>& args) {
     std::string error;
     if (!Apply(key, value, c, error)) return wrong(error);
   }
+  if (c.options.tls_certificate.empty() != c.options.tls_key.empty()) {
+    return wrong("tls-certificate and tls-key go together: give both, or neither");
+  }
   return c;
 }
 
 std::string ServerUsage() {
   return "Usage: tervalo-server [OPTION]...\n"
+         "       tervalo-server [--config FILE] [--accounts FILE] user add|remove|reset|list ...\n"
          "Serves the schedule board of one company to web browsers: the board, moves saved at once,\n"
          "undo, job cards and live updates when other workstations save.\n"
          "\n"
          "  --config FILE        read settings (key = value, the option names without --) from FILE\n"
          "  --ini FILE           the catalog configuration of the company (default: vltCatalog.ini in\n"
          "                       the temporary directory, as the desktop board reads it)\n"
-         "  --listen ADDRESS     address to listen on (default 127.0.0.1); only the loopback address\n"
-         "                       is allowed until the board has sign-in\n"
+         "  --listen ADDRESS     address to listen on (default 127.0.0.1); any other (0.0.0.0 for\n"
+         "                       all) once accounts exist, over TLS only\n"
          "  --port N             port (default 8080; 0 picks a free one and prints it)\n"
          "  --web DIR            the page's files (default: the installed page)\n"
          "  --unc-root DIR       where \\\\SERVER\\SHARE is mounted: DIR/SERVER/SHARE (default: the\n"
@@ -140,6 +164,14 @@ std::string ServerUsage() {
          "  --event-streams N    pages that may be open at once (default 100)\n"
          "  --workers N          threads for requests besides the pages' streams (default 16)\n"
          "  --check-ms N         how often to look for other workstations' saves (default 1000)\n"
+         "  --accounts FILE      the board's accounts (default /var/lib/tervalo/accounts); while it\n"
+         "                       holds none, the loopback address is served without sign-in\n"
+         "  --session-idle-minutes N  a session unused this long ends (default 120)\n"
+         "  --session-hours N    every session ends this long after sign-in (default 12)\n"
+         "  --tls-certificate FILE, --tls-key FILE\n"
+         "                       serve over TLS with this certificate and key (PEM); beyond the\n"
+         "                       loopback address without them, a self-signed pair is made at the\n"
+         "                       first start in the accounts file's folder (tls/) and kept\n"
          "  --sheet-program FILE the desktop board program that makes work sheets as PDF (default:\n"
          "                       tervalo beside tervalo-server)\n"
          "  --help               show this help\n"

@@ -10,12 +10,13 @@
 namespace tervalo {
 
 struct ServerCommandLine {
-  enum class Action { kRun, kHelp, kVersion, kWrong };
+  enum class Action { kRun, kHelp, kVersion, kWrong, kUser };
   Action action = Action::kRun;
   ServerOptions options;
   std::string ini;     // the catalog configuration; empty: the workstation's own
   std::string unc_root;  // where \\SERVER\SHARE is mounted (TERVALO_UNC_ROOT); empty: as the environment says
   std::string error;   // for kWrong
+  std::vector<std::string> user_args;  // for kUser: the words after "user"
 };
 
 // Reads the configuration file named by --config (when given) and then the other options, which

@@ -2,6 +2,10 @@
 // a finger (pointer events), each drop sent to the server as one move that it saves at once. The
 // page keeps no state of its own: after every move, and whenever the event stream says the board
 // changed, it draws the board the server sends.
+//
+// With accounts the page first asks who is signed in (/api/session): without a session it goes to
+// the sign-in page; a mechanic's account sees its own list (/api/lists/N); only a writer's gets the
+// controls that change the board. The server refuses whatever a role may not do: this only hides.
 "use strict";
 
 const ROW_HEIGHT = 82;       // px of one job (5 lines), the same for every row: lanes draw only what shows
@@ -15,7 +19,14 @@ const state = {
   loading: null,
   dismissed: null,   // the notices the user dismissed
   focusAfter: null,  // the job the keys moved: { lane, job }
+  session: { accounts: false },  // who is signed in, and the CSRF token every change carries
 };
+
+// Whether this page may change the board: without accounts (this machine only), or a writer.
+function canMove() { return !state.session.accounts || state.session.role === "writer"; }
+function boardPath() {
+  return state.session.role === "mechanic" ? "/api/lists/" + state.session.mechanic : "/api/board";
+}
 
 // Each tab names itself to the server, which keeps the undo steps of each name.
 function pageId() {
@@ -29,11 +40,14 @@ function pageId() {
 
 async function api(method, path, body) {
   const init = { method, headers: { "X-Tervalo-User": state.user } };
+  if (state.session.csrf) init.headers["X-Tervalo-CSRF"] = state.session.csrf;
   if (body !== undefined) {
     init.headers["Content-Type"] = "application/json";
     init.body = JSON.stringify(body);
   }
   const res = await fetch(path, init);
+  // The session ended (idle, too old, signed out elsewhere, the account changed): sign in again.
+  if (res.status === 401 && state.session.accounts) location.assign("signin.html?ended=1");
   let data = {};
   try { data = await res.json(); } catch (e) { data = { error: "The server sent no answer (" + res.status + ")." }; }
   return { ok: res.ok, status: res.status, data };
@@ -61,7 +75,7 @@ async function loadBoard() {
   state.loading = (async () => {
     do {
       state.reload = false;
-      const res = await api("GET", "/api/board");
+      const res = await api("GET", boardPath());
       if (res.ok) draw(res.data); else tell(res.data.error, true);
     } while (state.reload);
     state.loading = null;
@@ -258,7 +272,7 @@ function pressJob(e, laneEl, job, el) {
   // The left button of a mouse; a finger or pen on the grip (elsewhere it scrolls the lane).
   if (e.pointerType === "mouse" && e.button !== 0) return;
   if (e.pointerType !== "mouse" && !e.target.classList.contains("grip")) return;
-  if (job.finished && laneEl.laneData.id !== "unassigned") {
+  if (!canMove() || (job.finished && laneEl.laneData.id !== "unassigned")) {
     state.drag = { click: true, job, laneEl, x: e.clientX, y: e.clientY, pointer: e.pointerId, el, started: false };
   } else {
     state.drag = { job, laneEl, x: e.clientX, y: e.clientY, pointer: e.pointerId, el, started: false };
@@ -383,6 +397,7 @@ function keyOnJob(e, laneEl, job) {
   const shown = laneEl.shown;
   const i = shown.findIndex(j => jobKey(j) === jobKey(job));
   if (e.key === "Enter") { showCard(job); e.preventDefault(); return; }
+  if (!canMove()) return;
   if (keyToNeighbour(e, lane, job)) { e.preventDefault(); return; }
   if (lane.id === "unassigned" || job.finished) return;
   if (e.key === "Delete") {
@@ -446,7 +461,10 @@ async function showCard(job) {
       div.style.background = item.back;
       items.appendChild(div);
     }
-    body.append(h, table, items);
+    const last = document.createElement("p");
+    last.className = "last-move";
+    last.textContent = c.lastMove ? "Last: " + c.lastMove : "";
+    body.append(h, table, last, items);
   }
   document.getElementById("card").showModal();
 }
@@ -477,7 +495,7 @@ document.getElementById("refresh").addEventListener("click", async () => {
   await loadBoard();
 });
 document.addEventListener("keydown", e => {
-  if ((e.ctrlKey || e.metaKey) && e.key === "z") { undo(); e.preventDefault(); }
+  if ((e.ctrlKey || e.metaKey) && e.key === "z" && canMove()) { undo(); e.preventDefault(); }
   if ((e.ctrlKey || e.metaKey) && e.key === "f") { document.getElementById("search").focus(); e.preventDefault(); }
   if (e.key === "Escape" && document.activeElement === document.getElementById("search")) {
     document.getElementById("search").value = "";
@@ -487,4 +505,27 @@ document.addEventListener("keydown", e => {
 const fillAll = () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); };
 window.addEventListener("resize", fillAll);
 document.getElementById("mechanics").addEventListener("scroll", fillAll, { passive: true });
-loadBoard().then(listen);
+// Who is signed in: the account's name, its sign-out, and only the controls its role may use.
+async function startSession() {
+  const res = await api("GET", "/api/session");
+  if (res.status === 401) location.assign("signin.html");
+  if (!res.ok) { tell(res.data.error, true); return false; }
+  state.session = res.data;
+  if (!state.session.accounts) return true;
+  const account = document.getElementById("account");
+  account.textContent = state.session.account + " (" + state.session.role + ")";
+  account.hidden = false;
+  document.getElementById("signout").hidden = false;
+  document.getElementById("undo").hidden = !canMove();
+  document.getElementById("refresh").hidden = !canMove();
+  document.body.dataset.role = state.session.role;
+  return true;
+}
+
+document.getElementById("signout").addEventListener("click", async () => {
+  await api("POST", "/api/signout", {});
+  localStorage.removeItem("tervalo-screen");
+  location.assign("signin.html");
+});
+
+startSession().then(started => { if (started) loadBoard().then(listen); });

@@ -28,6 +28,7 @@
 #include "records/invoice_layout.h"
 #include "server/board_service.h"
 #include "server/http_server.h"
+#include "tests/server/board_server_fixture.h"
 #include "tests/support/board_company.h"
 
 namespace tervalo {
@@ -37,96 +38,7 @@ using nlohmann::json;
 using share::InvoiceRecord;
 using testing::Job;
 
-// Jobs 1-4 and 7 unassigned, DAVE RUIZ (3) has jobs 5 and 6, ANNA KOWALSKI (4) has no list;
-// mechanic 5 is not on the board. The server runs on the company; `theirs_` is a desktop board
-// of another workstation on the same files.
-class ServerApiTest : public testing::BoardCompanyTest {
- protected:
-  void SetUp() override {
-    BuildSevenJobs(records_);
-  }
-
-  void TearDown() override { StopServer(); }
-
-  void StartServer(ServerOptions options = {}) {
-    service_ = std::make_unique<BoardService>(host_, "");
-    std::string error;
-    ASSERT_TRUE(service_->Start(error)) << error;
-    options.port = 0;
-    if (options.check_period == ServerOptions{}.check_period) options.check_period = std::chrono::minutes(10);
-    server_ = std::make_unique<BoardServer>(*service_, options);
-    ASSERT_TRUE(server_->Bind(error)) << error;
-    thread_ = std::thread([this] { server_->Run(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
-    client_->set_read_timeout(10, 0);
-  }
-
-  void StopServer() {
-    if (server_) server_->Stop();
-    if (thread_.joinable()) thread_.join();
-    client_.reset();
-    server_.reset();
-    service_.reset();
-  }
-
-  httplib::Headers Page(const std::string& user = "page-a") { return {{"X-Tervalo-User", user}}; }
-
-  httplib::Result Post(const std::string& path, const json& body, const std::string& user = "page-a") {
-    return client_->Post(path.c_str(), Page(user), body.dump(), "application/json");
-  }
-  httplib::Result MoveJob(int32_t job, json from, json to, json before = nullptr, const std::string& user = "page-a") {
-    return Post("/api/move", {{"job", job}, {"from", from}, {"to", to}, {"before", before}}, user);
-  }
-  json Board() {
-    auto res = client_->Get("/api/board");
-    EXPECT_TRUE(res);
-    if (!res) return json();
-    EXPECT_EQ(res->status, 200);
-    return json::parse(res->body);
-  }
-  static const json& Lane(const json& board, const json& id) {
-    for (const json& lane : board["lanes"]) {
-      if (lane["id"] == id) return lane;
-    }
-    static const json none;
-    ADD_FAILURE() << "no lane " << id;
-    return none;
-  }
-  static std::vector<int32_t> JobsOfLane(const json& lane) {
-    std::vector<int32_t> jobs;
-    for (const json& row : lane["jobs"]) jobs.push_back(row["job"].get<int32_t>());
-    return jobs;
-  }
-
-  // The jobs of a mechanic's schedule file as saved.
-  std::vector<int32_t> Saved(int mechanic_number) {
-    GridModel grid(1);
-    LoadSchedule(host_, grid, SchedulePath(*gEpcInfo, mechanic_number));
-    std::vector<int32_t> jobs;
-    for (int r = 0; r < grid.Rows(); ++r) jobs.push_back(GetJobNumber(grid.TextMatrix(r, 0)));
-    return jobs;
-  }
-  int MarkOf(int32_t job) { return InvoiceByte(records_[job], invol::kMechanic); }
-  std::vector<int> Marks() {
-    std::vector<int> marks;
-    for (int32_t job = 1; job <= 7; ++job) marks.push_back(MarkOf(job));
-    return marks;
-  }
-  // Every file of the data folder, byte for byte.
-  std::map<std::string, std::string> DataFiles() {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(share_.DataDirectory())) {
-      files[entry.path().filename().string()] = share::ReadBinaryFile(entry.path());
-    }
-    return files;
-  }
-
-  std::map<int32_t, int32_t> records_;
-  std::unique_ptr<BoardService> service_;
-  std::unique_ptr<BoardServer> server_;
-  std::thread thread_;
-  std::unique_ptr<httplib::Client> client_;
-};
+using ServerApiTest = BoardServerTest;
 
 TEST_F(ServerApiTest, BoardShowsTheLanesWithTheirJobsCountsAndColours) {
   StartServer();
@@ -389,14 +301,18 @@ TEST(ServerTextTest, RecordTextIsAValidJsonStringOfTheSameCharacters) {
   }
 }
 
-TEST(ServerAddressTest, OnlyTheLoopbackAddressIsServedUntilSignInExists) {
+TEST(ServerAddressTest, BeyondTheLoopbackAddressOnlyWithAccountsAndOverTls) {
   for (const char* address : {"127.0.0.1", "127.8.9.10", "::1", "localhost"}) {
-    EXPECT_FALSE(RefuseAddress(address)) << address;
+    EXPECT_FALSE(RefuseAddress(address, false, false)) << address;
   }
   for (const char* address : {"0.0.0.0", "::", "192.168.1.20", "10.0.0.5", "::ffff:192.168.1.20", "shop-server", ""}) {
-    const auto refused = RefuseAddress(address);
-    ASSERT_TRUE(refused) << address;
-    EXPECT_NE(refused->find("loopback address only"), std::string::npos);
+    const auto no_accounts = RefuseAddress(address, false, true);
+    ASSERT_TRUE(no_accounts) << address;
+    EXPECT_NE(no_accounts->find("no accounts yet"), std::string::npos) << *no_accounts;
+    const auto plain = RefuseAddress(address, true, false);
+    ASSERT_TRUE(plain) << address;
+    EXPECT_NE(plain->find("refusing to serve plain HTTP"), std::string::npos) << *plain;
+    EXPECT_FALSE(RefuseAddress(address, true, true)) << address;
   }
   EXPECT_TRUE(LoopbackHost("127.0.0.1:8080", 8080));
   EXPECT_TRUE(LoopbackHost("localhost:8080", 8080));

@@ -45,6 +45,8 @@ const Case kCases[] = {
     {"StreamsZero", {"--event-streams", "0"}, Action::kWrong, "event-streams must be"},
     {"CheckTooOften", {"--check-ms=10"}, Action::kWrong, "check-ms must be"},
     {"MissingConfigFile", {"--config", "/nonexistent/server.conf"}, Action::kWrong, "cannot read"},
+    {"SessionsNeverEnding", {"--session-hours", "0"}, Action::kWrong, "session-hours must be"},
+    {"EmptyAccountsFile", {"--accounts="}, Action::kWrong, "accounts must name a file"},
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, ServerCommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return param_info.param.name; });
@@ -74,6 +76,15 @@ TEST(ServerSettingsTest, TheCommandLineOverridesTheConfigurationFile) {
   EXPECT_EQ(wrong.action, Action::kWrong);
   EXPECT_NE(wrong.error.find("line 2: not a setting"), std::string::npos) << wrong.error;
   std::filesystem::remove(file);
+}
+
+TEST(ServerSettingsTest, TheUserCommandTakesTheAccountsFileOfTheOptionsBeforeIt) {
+  const ServerCommandLine line =
+      ParseServerCommandLine({"--accounts", "/srv/tervalo/accounts", "user", "add", "anna", "--role", "writer"});
+  ASSERT_EQ(line.action, Action::kUser) << line.error;
+  EXPECT_EQ(line.options.accounts_file, "/srv/tervalo/accounts");
+  EXPECT_EQ(line.user_args, (std::vector<std::string>{"add", "anna", "--role", "writer"}));
+  EXPECT_EQ(ParseServerCommandLine({}).options.accounts_file, "/var/lib/tervalo/accounts");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ const CHROMIUM = need("TERVALO_CHROMIUM");
 const BOARD = need("TERVALO_BOARD_PROGRAM");
 
 const SMB_MOUNT = process.env.TERVALO_TEST_SMB_MOUNT;
-let dir, env, secondEnv, server, url, browser;
+let dir, stateDir, env, secondEnv, server, url, browser;
 const servers = [];
 
 // The board as a desktop board's start-up reads it from the files: a job shows on a mechanic's
@@ -60,8 +60,8 @@ function scheduleFile(mechanic) {
 }
 
 // A server on the company, as one workstation of the shop; resolves when it serves.
-async function startServer(serverEnv = env) {
-  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200", "--sheet-program", BOARD], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
+async function startServer(serverEnv = env, more = []) {
+  const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200", "--sheet-program", BOARD, ...more], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
   servers.push(proc);
   const address = await new Promise((resolve, reject) => {
     let text = "";
@@ -84,7 +84,10 @@ before(async () => {
   env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
   const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
   secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
-  ({ proc: server, url } = await startServer());
+  // The servers' own state (accounts, the log of moves) stays on this machine, never on the share.
+  // The page's own tests run without accounts; the sign-in test gives a server accounts of its own.
+  stateDir = mkdtempSync(path.join(tmpdir(), "tervalo-state-"));
+  ({ proc: server, url } = await startServer(env, ["--accounts", path.join(stateDir, "no-accounts")]));
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });
 
@@ -98,6 +101,7 @@ after(async () => {
     assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
   }
   if (dir) rmSync(dir, { recursive: true, force: true });
+  if (stateDir) rmSync(stateDir, { recursive: true, force: true });
 });
 
 const openBoard = (options = {}, address = url) => openPage(browser, address, options);
@@ -247,4 +251,72 @@ test("a drag from a view that is out of date is refused, named, and the saved fi
   assert.deepEqual(savedBoard(), saved, "the refused drag wrote nothing");
   assert.ok(!saved.lists.get(mechanic).includes(number));
   await context.close();
+});
+
+// A server of its own with accounts on the same company: each role signs in on the sign-in page
+// and sees what its rules allow; the server refuses what the page hides.
+test("with accounts, each role signs in and sees what it may", async () => {
+  const accounts = path.join(stateDir, "signin", "accounts");
+  const user = (args, input) =>
+    execFileSync(SERVER, ["--accounts", accounts, "user", ...args], { env, input, encoding: "utf8" });
+  const [mechanic, another] = [...savedBoard().lists.keys()];
+  user(["add", "anna", "--role", "writer"], "anna-password-1\n");
+  user(["add", "dave", "--role", "mechanic", "--mechanic", mechanic], "dave-password-1\n");
+  const token = user(["add", "floor-tv", "--role", "screen"]).match(/#screen=([0-9a-f]{64})/)[1];
+  const signed = await startServer(env, ["--accounts", accounts]);
+
+  const signIn = async (name, password) => {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+    const page = await context.newPage();
+    await page.goto(signed.url);
+    await page.waitForURL(/signin\.html$/);
+    await page.fill("#name", name);
+    await page.fill("#password", password);
+    await page.click("button[type=submit]");
+    return page;
+  };
+
+  const wrong = await signIn("anna", "not-her-password");
+  await wrong.locator("#message", { hasText: "The name or the password is wrong." }).waitFor({ timeout: 10000 });
+  await wrong.context().close();
+
+  // The writer: every lane, the controls, and a drag that is saved.
+  const writer = await signIn("anna", "anna-password-1");
+  await writer.waitForSelector('.lane[data-lane="unassigned"] .job');
+  assert.equal(await writer.textContent("#account"), "anna (writer)");
+  assert.ok(await writer.isVisible("#undo"));
+  const { job, number, lane, mechanic: to } = await pick(writer, 0);
+  await mouseDrag(writer, job, lane);
+  await laneHas(writer, to, number);
+  assert.ok(savedBoard().lists.get(to).includes(number), "the writer's drag is saved");
+
+  // The mechanic: his own list alone, no controls; a drag moves nothing, and a move sent by hand
+  // with the page's own CSRF token is refused.
+  const dave = await signIn("dave", "dave-password-1");
+  await dave.waitForSelector(`.lane[data-lane="${mechanic}"]`);
+  assert.equal(await dave.locator(".lane").count(), 1, "only his own list");
+  assert.ok(!(await dave.isVisible("#undo")));
+  const saved = savedBoard();
+  const refused = await dave.evaluate(async ([from, jobNumber]) => {
+    const res = await fetch("/api/move", { method: "POST", headers: { "Content-Type": "application/json", "X-Tervalo-CSRF": state.session.csrf },
+                                           body: JSON.stringify({ job: jobNumber, from: Number(from), to: "unassigned" }) });
+    return res.status;
+  }, [mechanic, saved.lists.get(mechanic)[0] || 1]);
+  assert.equal(refused, 403);
+  assert.deepEqual(savedBoard(), saved, "nothing of the mechanic's move was written");
+  assert.equal(await dave.evaluate(async lane => (await fetch("/api/lists/" + lane)).status, another), 403,
+               "another mechanic's list is refused");
+
+  // The screen: signed in by the token its address carries; every lane, no controls.
+  const screen = await (await browser.newContext({ viewport: { width: 1920, height: 1080 } })).newPage();
+  await screen.goto(new URL("signin.html#screen=" + token, signed.url).href);
+  await screen.waitForSelector('.lane[data-lane="unassigned"] .job');
+  assert.equal(await screen.textContent("#account"), "floor-tv (screen)");
+  assert.ok(!(await screen.isVisible("#undo")));
+
+  // Signing out ends the session: the board is refused to that browser afterwards.
+  await writer.click("#signout");
+  await writer.waitForURL(/signin\.html$/);
+  assert.equal(await writer.evaluate(async () => (await fetch("/api/board")).status), 401);
+  for (const page of [writer, dave, screen]) await page.context().close();
 });
