@@ -701,7 +701,9 @@ class DesktopAndBrowserE2eTest : public BoardE2eTest {
     x_ = std::make_unique<XServer>();
     board_ = std::make_unique<BoardWindow>(*x_, base_, std::vector<std::string>{"--poll", "1"});
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{TERVALO_SERVER_PROGRAM, "--port", "0", "--web", TERVALO_WEB_ROOT, "--check-ms", "200"},
+        // Accounts of the test's own (none): the page is served without sign-in, as on one machine.
+        std::vector<std::string>{TERVALO_SERVER_PROGRAM, "--port", "0", "--web", TERVALO_WEB_ROOT, "--check-ms", "200",
+                                 "--accounts", (base_ / "accounts").string()},
         std::map<std::string, std::string>{}, (base_ / "server.log").string());
     const std::regex address(R"(http://127\.0\.0\.1:\d+/)");
     std::smatch found;

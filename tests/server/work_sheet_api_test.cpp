@@ -13,53 +13,28 @@
 #include <regex>
 #include <thread>
 
-#include "server/board_service.h"
-#include "server/http_server.h"
-#include "tests/support/board_company.h"
+#include "tests/server/board_server_fixture.h"
 
 namespace tervalo {
 namespace {
 
-// Jobs 1-4 and 7 unassigned, DAVE RUIZ (3) has jobs 5 and 6; the board program finds its
-// workstation by this machine's name.
-class WorkSheetApiTest : public testing::BoardCompanyTest {
+// The company of BoardServerTest; the board program finds its workstation by this machine's name.
+class WorkSheetApiTest : public BoardServerTest {
  protected:
   void SetUp() override {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     host_.computer_name = name;
-    BuildSevenJobs(records_);
+    BoardServerTest::SetUp();
   }
-  void TearDown() override { StopServer(); }
 
-  void StartServer(SheetProgram sheets) {
-    service_ = std::make_unique<BoardService>(host_, "");
-    std::string error;
-    ASSERT_TRUE(service_->Start(error)) << error;
+  // A server whose sheets `program` makes, given up after `timeout`.
+  void StartWith(std::string program, std::chrono::seconds timeout = std::chrono::seconds(120)) {
     ServerOptions options;
-    options.port = 0;
-    options.check_period = std::chrono::minutes(10);
-    options.sheets = std::move(sheets);
-    server_ = std::make_unique<BoardServer>(*service_, options);
-    ASSERT_TRUE(server_->Bind(error)) << error;
-    thread_ = std::thread([this] { server_->Run(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
-    client_->set_read_timeout(120, 0);
-  }
-
-  static SheetProgram Using(std::string program, std::chrono::seconds timeout = std::chrono::seconds(120)) {
-    SheetProgram sheets;
-    sheets.program = std::move(program);
-    sheets.timeout = timeout;
-    return sheets;
-  }
-
-  void StopServer() {
-    if (server_) server_->Stop();
-    if (thread_.joinable()) thread_.join();
-    client_.reset();
-    server_.reset();
-    service_.reset();
+    options.sheets.program = std::move(program);
+    options.sheets.timeout = timeout;
+    StartServer(options);
+    client_->set_read_timeout(120, 0);  // a sheet takes the board program's start-up
   }
 
   // A stand-in for the board program: a shell script in the test's folder.
@@ -82,16 +57,10 @@ class WorkSheetApiTest : public testing::BoardCompanyTest {
     }
     return text;
   }
-
-  std::map<int32_t, int32_t> records_;
-  std::unique_ptr<BoardService> service_;
-  std::unique_ptr<BoardServer> server_;
-  std::thread thread_;
-  std::unique_ptr<httplib::Client> client_;
 };
 
 TEST_F(WorkSheetApiTest, TheSheetIsTheDesktopsSheetOfTheListAsSaved) {
-  StartServer(Using(TERVALO_BOARD_PROGRAM));
+  StartWith(TERVALO_BOARD_PROGRAM);
   // Job 1 goes to DAVE RUIZ through the server, which saves it at once.
   MoveRequest move;
   move.job = 1;
@@ -142,7 +111,7 @@ TEST_F(WorkSheetApiTest, EveryFailureOfTheProgramIsAnsweredWithItsReason) {
   for (const SheetFailure& f : failures) {
     SCOPED_TRACE(f.name);
     const std::string program = f.script.empty() ? (temp_dir_ / "no-such-program").string() : Script(f.name, f.script);
-    StartServer(Using(program, std::chrono::seconds(1)));
+    StartWith(program, std::chrono::seconds(1));
     const auto res = client_->Get("/api/sheets/3");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, f.status) << res->body;
@@ -154,7 +123,7 @@ TEST_F(WorkSheetApiTest, EveryFailureOfTheProgramIsAnsweredWithItsReason) {
 TEST_F(WorkSheetApiTest, WrongRequestsAreRefusedBeforeAnyProgramRuns) {
   // The stand-in leaves a mark when it runs.
   const std::filesystem::path ran = temp_dir_ / "ran";
-  StartServer(Using(Script("marks", "touch '" + ran.string() + "'; exit 1")));
+  StartWith(Script("marks", "touch '" + ran.string() + "'; exit 1"));
   const struct {
     const char* path;
     int status;
@@ -167,7 +136,7 @@ TEST_F(WorkSheetApiTest, WrongRequestsAreRefusedBeforeAnyProgramRuns) {
   }
   EXPECT_FALSE(std::filesystem::exists(ran));
   StopServer();
-  StartServer({});
+  StartWith("");
   const auto res = client_->Get("/api/sheets/3");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 503) << res->body;
