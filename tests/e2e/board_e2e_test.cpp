@@ -854,9 +854,11 @@ TEST_F(DemoE2eTest, AMissingConfigurationIsToldInABoxTitledTervaloAndOnTheErrorO
     std::ifstream in(log);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  const std::string text = "Tervalo: You are missing file: " + (empty / "vltCatalog.ini").string() +
-                           "    Are you running Veltrane Workstation?";
+  const std::string text = "Tervalo: You are missing file: vltCatalog.ini    Are you running Veltrane Workstation?";
   EXPECT_TRUE(WaitUntil([&] { return logged().find(text) != std::string::npos; })) << logged();
+  for (const std::filesystem::path& place : {base_ / "config" / "tervalo" / "vltCatalog.ini", empty / "vltCatalog.ini"}) {
+    EXPECT_NE(logged().find("\n  " + place.string() + "  ("), std::string::npos) << place << " in\n" << logged();
+  }
   EXPECT_NE(logged().find("--ini PATH"), std::string::npos) << logged();
   e2e::Xdo(x_->display(), {"windowfocus", "--sync", box.substr(0, box.find('\n'))});
   e2e::Xdo(x_->display(), {"key", "Return"});

@@ -94,6 +94,8 @@ TempShareTest::TempShareTest()
       saved_root_(GetEnv("TERVALO_UNC_ROOT")),
       saved_tmpdir_(GetEnv("TMPDIR")) {
   std::filesystem::create_directories(temp_dir_);
+  host_.user_config_directory = (base_ / "config").string() + "/";
+  host_.system_config_directory = (base_ / "etc").string() + "/";
   ::setenv("TERVALO_UNC_ROOT", unc_root_.c_str(), 1);
   ::setenv("TMPDIR", temp_dir_.c_str(), 1);
 }

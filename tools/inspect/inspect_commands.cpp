@@ -497,11 +497,7 @@ std::string StartEngine(const std::string& ini_path) {
   std::string message;
   Host& host = CurrentHost();
   host.SetMessageBoxHandler([&](const MessageBoxRequest& m) { message = m.text; });
-  if (ini_path.empty()) {
-    LoadCatalogConfig();
-  } else {
-    LoadCatalogConfigFrom(ini_path);
-  }
+  LoadCatalogConfig(ini_path);
   host.SetMessageBoxHandler(nullptr);
   if (!message.empty()) return message;
   if (!gEngine) {
