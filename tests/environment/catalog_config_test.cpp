@@ -7,6 +7,7 @@
 #include "engine/business_basic.h"
 #include "engine/system.h"
 #include "environment/shared_instances.h"
+#include "host/host.h"
 #include "tests/support/temp_share.h"
 
 namespace tervalo {
@@ -94,12 +95,13 @@ TEST_F(CatalogConfigTest, AFolderTheHostDoesNotHaveIsLeftOut) {
 }
 
 TEST_F(CatalogConfigTest, AFileThatCannotBeReadIsToldWithTheReason) {
-  std::filesystem::create_directories(temp_dir_ / "vltCatalog.ini");
+  // Longer than any text file the program reads: the host refuses it unread.
+  WriteIni("[Quorvexa]\nServer=SRV\n" + std::string(kMaxTextFileBytes, ';'));
   LoadCatalogConfig();
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0].title, "EpcError");
   EXPECT_EQ(host_.messages[0].text, "The catalog configuration cannot be read: " + temp_dir_.string() +
-                                        "/vltCatalog.ini: Is a directory");
+                                        "/vltCatalog.ini: File too large");
   EXPECT_FALSE(gEngine);
   EXPECT_EQ(gEpcInfo->Server, "");
 }
