@@ -3,6 +3,7 @@
 // for, and the one message that reports a failure of the data engine.
 
 #include <QMessageBox>
+#include <QString>
 
 #include <string>
 
@@ -12,6 +13,13 @@
 namespace tervalo {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon);
+
+// The text a message box shows: the message as it is, with each server path
+// (\\SERVER\SHARE\...) kept on one line. The line breaker may break a line after any
+// backslash, so that a path would otherwise read "\" at the end of one line and the rest on the
+// next; word joiners (U+2060, which take no room and are not drawn) on both sides of each of
+// its backslashes keep it whole.
+QString MessageBoxText(const std::string& text);
 
 // Routes the current host's messages to modal message boxes. Called at start, before there is
 // an engine; the engine is then built on this host and shares the handler.

@@ -775,18 +775,20 @@ class DemoE2eTest : public ::testing::Test {
     base_ = std::filesystem::temp_directory_path() / ("tervalo-e2e-" + std::to_string(::getpid()));
     std::filesystem::remove_all(base_);
     const share::DemoLocation where = share::BuildDemoCompany(base_, HostName());
-    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR"}) {
+    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR", "XDG_CONFIG_HOME"}) {
       if (const char* value = std::getenv(name)) saved_env_[name] = value;
     }
     ::setenv("TERVALO_UNC_ROOT", where.unc_root.c_str(), 1);
     ::setenv("TMPDIR", where.temp_dir.c_str(), 1);
+    // An empty configuration folder of the test's own: the demo's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
     x_ = std::make_unique<XServer>();
   }
   void TearDown() override {
     x_.reset();
     std::filesystem::remove_all(base_);
     // The next test's temporary folder is not inside this one, which is gone.
-    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR"}) {
+    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR", "XDG_CONFIG_HOME"}) {
       if (saved_env_.count(name)) {
         ::setenv(name, saved_env_[name].c_str(), 1);
       } else {

@@ -47,7 +47,8 @@ using NamedIndexBlocks = std::vector<std::pair<std::string, std::vector<std::str
 
 // A fresh temporary folder (on the SMB mount when the smb tests name one) with unc/ (TERVALO_UNC_ROOT) and tmp/ (TMPDIR), a share builder for
 // server SRV and directory CO1, and the test host in place, whose configuration folders are
-// config/ (the user's) and etc/ (the machine's), neither made. Ends the engine when the test ends.
+// config/ (the user's, also XDG_CONFIG_HOME for the programs a test runs) and etc/ (the
+// machine's), neither made. Ends the engine when the test ends.
 class TempShareTest : public ::testing::Test {
  protected:
   TempShareTest();
@@ -71,6 +72,7 @@ class TempShareTest : public ::testing::Test {
   ScopedHost scoped_host_;
   std::string saved_root_;
   std::string saved_tmpdir_;
+  std::string saved_config_home_;
 };
 
 }  // namespace tervalo::testing

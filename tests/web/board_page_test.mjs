@@ -81,9 +81,11 @@ before(async () => {
   // the same folder through the second mount.
   dir = mkdtempSync(path.join(SMB_MOUNT || tmpdir(), "tervalo-web-"));
   execFileSync(SHARE, ["demo", dir]);
-  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  // The user's own configuration folder is left empty, so that the company's file in TMPDIR is read.
+  const config = path.join(dir, "config");
+  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp"), XDG_CONFIG_HOME: config };
   const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
-  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
+  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp"), XDG_CONFIG_HOME: config };
   ({ proc: server, url } = await startServer());
   browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
 });

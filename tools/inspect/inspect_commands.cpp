@@ -430,7 +430,7 @@ void PrintSheet(const Context& c, const GridModel& sheet, const SheetPageSetup& 
   if (json) {
     nlohmann::json out = {{"document_name", setup.document_name}, {"orientation", setup.orientation},
                           {"margin", setup.margin},       {"paper_width", setup.paper_width},
-                          {"fixed_rows", sheet.FixedRows()}};
+                          {"page_numbers", setup.page_numbers}, {"fixed_rows", sheet.FixedRows()}};
     out["col_widths"] = nlohmann::json::array();
     for (int col = 0; col < sheet.Cols(); ++col) out["col_widths"].push_back(sheet.ColWidth(col));
     out["rows"] = nlohmann::json::array();
