@@ -35,8 +35,8 @@ QString MessageBoxText(const std::string& text) {
     } else if (path_start < 0 && c == u'\\' && i + 1 < message.size() && message[i + 1] == u'\\') {
       path_start = i;
     }
-    // Within a path, every backslash is joined to what stands on either side of it.
-    if (path_start >= 0 && i > path_start && (c == u'\\' || message[i - 1] == u'\\')) shown += kWordJoiner;
+    // Within a path every character is joined to the one before it.
+    if (path_start >= 0 && i > path_start) shown += kWordJoiner;
     shown += c;
   }
   return shown;
