@@ -261,11 +261,15 @@ bool PrintGrid(const GridModel& sheet, QPrinter& printer, const SheetPageSetup& 
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-  // The page number's line is kept free at the foot of every page.
+  // The page number's line is kept free at the foot of every page; the number stands at the
+  // right edge of the last column, as a cell's text would.
   const QFont foot_font = SheetFont(GridCell{});
   const int foot_height =
       setup.page_numbers ? QFontMetrics(foot_font, &printer).height() + 2 * TwipsToPixelsY(kCellPaddingY, printer) : 0;
-  const QRect foot(0, area.height() - foot_height, area.width(), foot_height);
+  int sheet_width = 0;
+  for (int c = 0; c < sheet.Cols(); ++c) sheet_width += TwipsToPixelsX(sheet.ColWidth(c), printer);
+  const QRect foot(0, area.height() - foot_height,
+                   std::min(sheet_width, area.width()) - TwipsToPixelsX(kCellPaddingX, printer), foot_height);
   const int heading = std::min(std::max(sheet.FixedRows(), setup.heading_rows), sheet.Rows());
   const std::vector<PageRows> pages = PaginateSheet(sheet, heights, area.height() - foot_height, setup.heading_rows);
   for (size_t p = 0; p < pages.size(); ++p) {
