@@ -96,7 +96,7 @@ std::string MissingCatalogConfigMessage(const CatalogConfigSearch& search) {
 
 std::string CatalogConfigHelp() {
   std::string text = std::string("\nThe catalog configuration (") + kCatalogFileName +
-                     ") is read from the first of these places that holds it:\n"
+                     ") is read from the first of these places\nthat holds it:\n"
                      "  1. --ini PATH: that file, and no other place is looked at\n";
   int number = 1;
   for (const SearchedFolder& folder : kSearchedFolders) {
