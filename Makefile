@@ -40,7 +40,8 @@ readme-picture: release
 	build/release/tools/tervalo-share demo build/readme-demo >/dev/null
 	mkdir -p -m 700 build/readme-demo/runtime
 	env -u DISPLAY -u WAYLAND_DISPLAY TERVALO_UNC_ROOT=$(CURDIR)/build/readme-demo/unc TMPDIR=$(CURDIR)/build/readme-demo/tmp \
-	  XDG_RUNTIME_DIR=$(CURDIR)/build/readme-demo/runtime build/release/app/tervalo --screenshot docs/board.png
+	  XDG_RUNTIME_DIR=$(CURDIR)/build/readme-demo/runtime build/release/app/tervalo \
+	  --ini $(CURDIR)/build/readme-demo/tmp/vltCatalog.ini --screenshot docs/board.png
 
 bench: release
 	bash scripts/run-benchmarks.sh "$(CURDIR)/build/release"

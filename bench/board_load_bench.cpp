@@ -90,6 +90,8 @@ struct Company {
   void Use() const {
     ::setenv("TERVALO_UNC_ROOT", (base / "unc").c_str(), 1);
     ::setenv("TMPDIR", (base / "tmp").c_str(), 1);
+    // No configuration folder of the user's: the company's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
   }
 };
 

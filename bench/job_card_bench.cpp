@@ -29,6 +29,8 @@ struct Demo {
     const share::DemoLocation where = share::BuildDemoCompany(base, machine.computer_name);
     ::setenv("TERVALO_UNC_ROOT", where.unc_root.c_str(), 1);
     ::setenv("TMPDIR", where.temp_dir.c_str(), 1);
+    // No configuration folder of the user's: the demo's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
   }
   ~Demo() { fs::remove_all(base); }
 };

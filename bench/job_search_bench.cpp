@@ -36,6 +36,8 @@ struct LoadedBoard {
     share::BuildLargeCompany(base, host.computer_name, g_large);
     ::setenv("TERVALO_UNC_ROOT", (base / "unc").c_str(), 1);
     ::setenv("TMPDIR", (base / "tmp").c_str(), 1);
+    // No configuration folder of the user's: the company's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
     ResetSharedInstances();
     if (!form.Form_Load()) std::abort();
     // Customers known for every job, as after the tips of every job were read.

@@ -46,6 +46,8 @@ class Served {
     share::BuildLargeCompany(base_, host_.computer_name, share::LargeCompanyOptions{});
     ::setenv("TERVALO_UNC_ROOT", (base_ / "unc").c_str(), 1);
     ::setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
+    // No configuration folder of the user's: the company's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
     const double before = bench::MemoryKiB("VmRSS:");
     service_ = std::make_unique<BoardService>(host_, "");
     std::string error;

@@ -46,17 +46,15 @@ cBusinessBasic& frmTervalo::Engine() const {
 }
 
 bool frmTervalo::Form_Load() {
-  const std::string configuration = configuration_file_.empty()
-                                        ? GetLongPathForm(GetTempDirectory()) + kCatalogFileName
-                                        : configuration_file_;
-  // A missing configuration is told here, with the path looked at and what writes the file.
+  // A configuration not found is told here, with every place looked at and how to name one.
   Host& host = CurrentHost();
-  if (!host.FileExists(configuration)) {
-    host.ShowMessage({MissingConfigurationMessage(configuration), "Tervalo", MessageIcon::kCritical});
+  const CatalogConfigSearch search = FindCatalogConfig(host, configuration_file_);
+  if (search.found.empty()) {
+    host.ShowMessage({MissingConfigurationMessage(search), "Tervalo", MessageIcon::kCritical});
     return false;
   }
-  LoadCatalogConfigFrom(configuration);
-  if (!gEngine && !EngineStartupFailure()) return false;  // the file went meanwhile: reported
+  LoadCatalogConfigFrom(search.found);
+  if (!gEngine && !EngineStartupFailure()) return false;  // the file went or cannot be read: reported
   cBusinessBasic& engine = Engine();
   const ReadScope scope(engine);
   board_.mechanics = LoadMechanics(engine);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "environment/catalog_config.h"
 #include "host/host.h"
 
 namespace tervalo {
@@ -26,10 +27,10 @@ std::string LocalPathHint(Host& host, std::string_view text) {
          "where the server's shares are to be mounted.";
 }
 
-std::string MissingConfigurationMessage(const std::string& path) {
-  return "You are missing file: " + path + "    Are you running Veltrane Workstation?" +
-         "\n\nThe workstation software writes this catalog configuration into the temporary directory "
-         "(TMPDIR, else /tmp); tervalo --ini PATH reads it from another place.";
+std::string MissingConfigurationMessage(const CatalogConfigSearch& search) {
+  return MissingCatalogConfigMessage(search) +
+         "\n\nPut the company's vltCatalog.ini at one of these places (the package's documentation "
+         "has a commented sample), or name another file with --ini PATH.";
 }
 
 }  // namespace tervalo

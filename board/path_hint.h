@@ -8,14 +8,15 @@
 namespace tervalo {
 
 class Host;
+struct CatalogConfigSearch;
 
 // For a text that names a UNC path (\\SERVER\SHARE\...): a paragraph that names the local path
 // the host maps it to and says that TERVALO_UNC_ROOT is the folder the server's shares are
 // mounted under. Empty when the text names no UNC path or the host uses UNC paths as they are.
 std::string LocalPathHint(Host& host, std::string_view text);
 
-// The catalog configuration that start-up reads is missing: the system's own message naming the
-// file, and what writes it and how to name another one.
-std::string MissingConfigurationMessage(const std::string& path);
+// The catalog configuration that start-up reads was not found: the system's own message with
+// every place looked at, and how to put one in place or name another.
+std::string MissingConfigurationMessage(const CatalogConfigSearch& search);
 
 }  // namespace tervalo

@@ -221,10 +221,15 @@ SheetPageSetup SheetLayout(int columns) {
   } else if (columns == kSheet80Columns) {
     setup.orientation = kPortrait;
     setup.margin = kMargin80;
+    setup.page_numbers = true;
   } else {
     throw std::invalid_argument("a work sheet has 1 or 3 columns, not " + std::to_string(columns));
   }
   return setup;
+}
+
+std::string PageNumberText(int page, int pages) {
+  return "Page " + std::to_string(page) + " of " + std::to_string(pages);
 }
 
 SheetJobCount CountSheetJobs(const GridModel& grid) {

@@ -33,7 +33,13 @@ struct SheetPageSetup {
   // What the heading says of a sheet of selected jobs ("Selected jobs only: 3 of 8"); empty for
   // the whole list.
   std::string selection;
+  // The foot of every page says which page it is (PageNumberText), so that the pages of a long
+  // list go back together in order: the 80-column sheet's. A slip printer's roll is one piece.
+  bool page_numbers = false;
 };
+
+// The foot of page `page` (1-based) of a sheet of `pages` pages: "Page 2 of 3".
+std::string PageNumberText(int page, int pages);
 
 // The name of a mechanic's work sheet as a document, and so as a file a printer dialog proposes:
 // "Work sheet ANNA KOWALSKI 2026-12-10". The name keeps only what every file system takes: a

@@ -21,6 +21,7 @@
 #include "board_ui/message_boxes.h"
 #include "board_ui/print_grid.h"
 #include "board_ui/start_up_wait.h"
+#include "environment/catalog_config.h"
 #include "environment/shared_instances.h"
 #include "host/waiting_host.h"
 
@@ -123,8 +124,8 @@ struct BoardParser {
   QCommandLineOption help{{"h", "help"}, "Show this help and exit."};
   QCommandLineOption version{{"v", "version"}, "Show the program's version and exit."};
   QCommandLineOption ini{"ini",
-                         "Read the catalog configuration from PATH instead of vltCatalog.ini in "
-                         "the temporary directory.",
+                         "Read the catalog configuration from PATH instead of vltCatalog.ini "
+                         "found as below.",
                          "PATH"};
   QCommandLineOption screenshot{"screenshot",
                                 "Render the loaded board to a PNG file and exit, without a window.",
@@ -255,7 +256,7 @@ QString BoardUsage() {
   // forms, written as tervalo-inspect writes its usage.
   QString help = p.parser.helpText();
   help.remove(0, help.indexOf('\n') + 1);
-  return kSynopsis + help + kExitStatusHelp;
+  return kSynopsis + help + kExitStatusHelp + QString::fromStdString(CatalogConfigHelp());
 }
 
 QString BoardVersionLine() { return "tervalo " + QCoreApplication::applicationVersion() + "\n"; }

@@ -20,7 +20,7 @@ inline constexpr const char* kToldSetting = "told";
 inline constexpr const char* kGeometrySetting = "window/geometry";
 
 struct BoardOptions {
-  QString ini;  // catalog configuration file; empty: vltCatalog.ini in the temporary directory
+  QString ini;  // catalog configuration file; empty: vltCatalog.ini as FindCatalogConfig finds it
   QString screenshot;      // PNG file to render the loaded window to; empty: show the window
   int width = 0;           // window width in pixels for the screenshot; 0: kDefaultScreenshotWidth
   int card_job = 0;        // with a screenshot: picture this job's card instead of the board
@@ -54,7 +54,8 @@ BoardCommandLine ParseBoardCommandLine(const QStringList& arguments);
 // wrong one, and for --help and --version, which run nothing.
 std::optional<BoardOptions> ParseBoardOptions(const QStringList& arguments, QString& error);
 
-// The --help text: usage, options, exit status.
+// The --help text: usage, options, exit status, where the catalog configuration is looked for
+// and the environment variables.
 QString BoardUsage();
 // The --version line: program name and version (QCoreApplication's application version).
 QString BoardVersionLine();
@@ -63,8 +64,8 @@ QString BoardVersionLine();
 // box), else kDefaultPollSeconds.
 int CheckPeriodSeconds(const BoardOptions& options, const QSettings& settings);
 
-// Runs Form_Load on the configuration file `options.ini` (the workstation's own when empty),
-// then shows the window until it closes (or saves the screenshot, or writes the work sheet
+// Runs Form_Load on the configuration file `options.ini` (the one FindCatalogConfig finds when
+// empty), then shows the window until it closes (or saves the screenshot, or writes the work sheet
 // without showing the window). A failure of the data engine during start-up is shown in one
 // critical message and gives status 1; a start-up that ended with its own message (no
 // configuration) gives 1 quietly; an unknown mechanic or a PDF that cannot be written is told on

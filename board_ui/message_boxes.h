@@ -3,6 +3,7 @@
 // for, and the one message that reports a failure of the data engine.
 
 #include <QMessageBox>
+#include <QString>
 
 #include <string>
 
@@ -12,6 +13,13 @@
 namespace tervalo {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon);
+
+// The text a message box shows: the message as it is, with each server path
+// (\\SERVER\SHARE\..., up to the next blank) kept on one line. The line breaker may break a
+// line between two backslashes or after a point, so that a path would otherwise read "\" at the
+// end of one line and the rest on the next; a word joiner (U+2060, which takes no room and is not
+// drawn) between each two of its characters keeps it whole.
+QString MessageBoxText(const std::string& text);
 
 // Routes the current host's messages to modal message boxes. Called at start, before there is
 // an engine; the engine is then built on this host and shares the handler.

@@ -260,19 +260,33 @@ bool PrintGrid(const GridModel& sheet, QPrinter& printer, const SheetPageSetup& 
   FitRollLength(printer, setup, heights);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  const int page_height = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+  const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+  // The page number's line is kept free at the foot of every page; the number stands at the
+  // right edge of the last column, as a cell's text would.
+  const QFont foot_font = SheetFont(GridCell{});
+  const int foot_height =
+      setup.page_numbers ? QFontMetrics(foot_font, &printer).height() + 2 * TwipsToPixelsY(kCellPaddingY, printer) : 0;
+  int sheet_width = 0;
+  for (int c = 0; c < sheet.Cols(); ++c) sheet_width += TwipsToPixelsX(sheet.ColWidth(c), printer);
+  const QRect foot(0, area.height() - foot_height,
+                   std::min(sheet_width, area.width()) - TwipsToPixelsX(kCellPaddingX, printer), foot_height);
   const int heading = std::min(std::max(sheet.FixedRows(), setup.heading_rows), sheet.Rows());
-  bool first_page = true;
-  for (const PageRows& page : PaginateSheet(sheet, heights, page_height, setup.heading_rows)) {
-    if (!first_page && !printer.newPage()) return false;
-    first_page = false;
+  const std::vector<PageRows> pages = PaginateSheet(sheet, heights, area.height() - foot_height, setup.heading_rows);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0 && !printer.newPage()) return false;
     int top = 0;
     auto paint = [&](int r) {
       rows.PaintRow(painter, r, top, heights[static_cast<size_t>(r)]);
       top += heights[static_cast<size_t>(r)];
     };
     for (int r = 0; r < heading; ++r) paint(r);
-    for (int r = page.first; r <= page.last; ++r) paint(r);
+    for (int r = pages[p].first; r <= pages[p].last; ++r) paint(r);
+    if (setup.page_numbers) {
+      painter.setFont(foot_font);
+      painter.setPen(Qt::black);
+      painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
+                       QString::fromStdString(PageNumberText(static_cast<int>(p) + 1, static_cast<int>(pages.size()))));
+    }
   }
   return painter.end();
 }

@@ -166,6 +166,12 @@ class Host {
 
   // Temporary directory with its final separator; empty when there is none.
   virtual std::string TempDirectory() = 0;
+  // The user's own configuration folder with its final separator (POSIX: XDG_CONFIG_HOME when it
+  // is an absolute path, else ~/.config/); empty when the user has none.
+  virtual std::string UserConfigDirectory() = 0;
+  // The folder of the machine's configuration for every user, with its final separator (POSIX:
+  // /etc/).
+  virtual std::string SystemConfigDirectory() = 0;
   virtual std::string ComputerName() = 0;
   // IPv4 address of a host name or dotted address as four octets, first octet in the high byte;
   // 0xFFFFFFFF when it cannot be resolved.
@@ -204,6 +210,8 @@ class PosixHost : public Host {
   std::chrono::local_seconds Now() override;
   void Sleep(std::chrono::milliseconds duration) override;
   std::string TempDirectory() override;
+  std::string UserConfigDirectory() override;
+  std::string SystemConfigDirectory() override;
   std::string ComputerName() override;
   uint32_t ResolveHostAddress(std::string_view name) override;
   void BeginDirectoryCache() override;
@@ -285,6 +293,8 @@ class HostWrapper : public Host {
   std::chrono::local_seconds Now() override { return target_.Now(); }
   void Sleep(std::chrono::milliseconds duration) override { target_.Sleep(duration); }
   std::string TempDirectory() override { return target_.TempDirectory(); }
+  std::string UserConfigDirectory() override { return target_.UserConfigDirectory(); }
+  std::string SystemConfigDirectory() override { return target_.SystemConfigDirectory(); }
   std::string ComputerName() override { return target_.ComputerName(); }
   uint32_t ResolveHostAddress(std::string_view name) override { return target_.ResolveHostAddress(name); }
   void BeginDirectoryCache() override { target_.BeginDirectoryCache(); }

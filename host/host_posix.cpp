@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <random>
@@ -639,6 +640,23 @@ std::string PosixHost::TempDirectory() {
   if (d.back() != '/') d.push_back('/');
   return d;
 }
+
+std::string PosixHost::UserConfigDirectory() {
+  // As the XDG base directory rules say: a relative XDG_CONFIG_HOME is ignored.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string d;
+  if (xdg != nullptr && xdg[0] == '/') {
+    d = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    d = std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".config";
+  } else {
+    return {};
+  }
+  if (d.back() != '/') d.push_back('/');
+  return d;
+}
+
+std::string PosixHost::SystemConfigDirectory() { return "/etc/"; }
 
 std::string PosixHost::ComputerName() {
   char name[256] = {};

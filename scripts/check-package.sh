@@ -33,7 +33,8 @@ for path in ./usr/bin/tervalo ./usr/bin/tervalo-inspect \
   ./usr/share/tervalo/web/index.html ./usr/share/tervalo/web/board.js ./usr/share/tervalo/web/board.css \
   ./usr/share/tervalo/web/signin.html ./usr/share/tervalo/web/signin.js ./usr/share/tervalo/web/signin.css \
   ./etc/tervalo/server.conf ./usr/lib/systemd/system/tervalo-server.service \
-  ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz; do
+  ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz \
+  ./usr/share/doc/tervalo/README ./usr/share/doc/tervalo/examples/vltCatalog.ini; do
   check "the package holds $path" grep -q " $path\$" <<<"$contents"
 done
 check "the programs are executable" grep -q '^-rwxr-xr-x root/root .* ./usr/bin/tervalo$' <<<"$contents"
@@ -71,6 +72,17 @@ check "tervalo-server user list without accounts" bash -c '"$1/usr/bin/tervalo-s
 check "the unit starts the server with its settings" grep -q '^ExecStart=/usr/bin/tervalo-server --config /etc/tervalo/server.conf$' "$root/usr/lib/systemd/system/tervalo-server.service"
 check "the unit has a state folder for the accounts" grep -q '^StateDirectory=tervalo$' "$root/usr/lib/systemd/system/tervalo-server.service"
 check "tervalo --help without a display" bash -c '"${@:2}" "$1/usr/bin/tervalo" --help | grep -q -- "--screenshot"' _ "$root" "${no_display[@]}"
+# The sample catalog configuration has the section and every key the board reads, and each
+# program's help names the places the configuration is looked for and the variables that move them.
+for key in '^\[Quorvexa\]' '^Server=' '^DataShare=' '^CatalogShare=' '^Directory=' '^TerminalID=' '^CustomerNumber='; do
+  check "the sample configuration has $key" grep -q "$key" "$root/usr/share/doc/tervalo/examples/vltCatalog.ini"
+done
+for program in tervalo tervalo-inspect tervalo-server; do
+  for word in /etc/tervalo/ XDG_CONFIG_HOME TMPDIR TERVALO_UNC_ROOT; do
+    check "$program --help names $word" bash -c '"${@:4}" "$1/usr/bin/$2" --help | grep -q -- "$3"' _ "$root" "$program" "$word" "${no_display[@]}"
+  done
+done
+check "the README tells how to mount the shares" grep -q 'mount -t cifs' "$root/usr/share/doc/tervalo/README"
 
 if command -v lintian >/dev/null; then
   lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root privileges")

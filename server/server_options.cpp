@@ -3,6 +3,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "environment/catalog_config.h"
+
 namespace tervalo {
 
 namespace {
@@ -153,8 +155,8 @@ std::string ServerUsage() {
          "undo, job cards and live updates when other workstations save.\n"
          "\n"
          "  --config FILE        read settings (key = value, the option names without --) from FILE\n"
-         "  --ini FILE           the catalog configuration of the company (default: vltCatalog.ini in\n"
-         "                       the temporary directory, as the desktop board reads it)\n"
+         "  --ini FILE           the catalog configuration of the company (default: vltCatalog.ini\n"
+         "                       found as the desktop board finds it, see below)\n"
          "  --listen ADDRESS     address to listen on (default 127.0.0.1); any other (0.0.0.0 for\n"
          "                       all) once accounts exist, over TLS only\n"
          "  --port N             port (default 8080; 0 picks a free one and prints it)\n"
@@ -178,7 +180,8 @@ std::string ServerUsage() {
          "  --version            show the version\n"
          "\n"
          "Exit status: 0 stopped, 1 the company could not be read or the address not used, 2 a wrong\n"
-         "command line.\n";
+         "command line.\n" +
+         CatalogConfigHelp();
 }
 
 }  // namespace tervalo

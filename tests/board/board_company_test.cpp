@@ -446,19 +446,37 @@ TEST_F(BoardCompanyTest, ScheduleFilesWithOddLinesLoseNothing) {
   EXPECT_EQ(ScheduleText(grid), high + "\r\n");
 }
 
-TEST_F(BoardCompanyTest, MissingConfigurationEndsTheStartUpWithItsPathAndWhatWritesIt) {
+TEST_F(BoardCompanyTest, MissingConfigurationEndsTheStartUpWithEveryPlaceLookedAtAndHowToNameOne) {
   EXPECT_FALSE(form_.Form_Load());
   ASSERT_EQ(host_.messages.size(), 1u);
   const MessageBoxRequest& m = host_.messages[0];
   EXPECT_EQ(m.title, "Tervalo");
   EXPECT_EQ(m.icon, MessageIcon::kCritical);
-  EXPECT_EQ(m.text, MissingConfigurationMessage((temp_dir_ / "vltCatalog.ini").string()));
-  EXPECT_EQ(m.text.rfind("You are missing file: " + (temp_dir_ / "vltCatalog.ini").string() +
-                             "    Are you running Veltrane Workstation?\n\n",
-                         0),
-            0u)
+  EXPECT_EQ(m.text, MissingConfigurationMessage(FindCatalogConfig(host_)));
+  EXPECT_EQ(m.text.rfind("You are missing file: vltCatalog.ini    Are you running Veltrane Workstation?\n\n", 0), 0u)
       << m.text;
+  size_t at = 0;
+  for (const std::filesystem::path& place : {base_ / "config" / "tervalo" / "vltCatalog.ini",
+                                             base_ / "etc" / "tervalo" / "vltCatalog.ini", temp_dir_ / "vltCatalog.ini"}) {
+    at = m.text.find("\n  " + place.string() + "  (", at);
+    EXPECT_NE(at, std::string::npos) << place << " in its turn in\n" << m.text;
+  }
   EXPECT_NE(m.text.find("--ini PATH"), std::string::npos);
+}
+
+TEST_F(BoardCompanyTest, AConfigurationInTheUsersFolderIsReadBeforeTheTemporaryDirectorysOne) {
+  company_.AddJob({7, {Job(42)}});
+  Build();
+  // The company's file goes to the user's folder; the temporary directory's names a company
+  // folder that does not exist.
+  std::filesystem::create_directories(base_ / "config" / "tervalo");
+  std::filesystem::rename(temp_dir_ / "vltCatalog.ini", base_ / "config" / "tervalo" / "vltCatalog.ini");
+  share::CatalogSettings elsewhere;
+  elsewhere.server = "SRV";
+  elsewhere.directory = "GONE";
+  share::WriteCatalogIni(temp_dir_, elsewhere);
+  ASSERT_TRUE(form_.Form_Load()) << (host_.messages.empty() ? "" : host_.messages[0].text);
+  EXPECT_EQ(gEpcInfo->Directory, "CO1");
 }
 
 TEST_F(BoardCompanyTest, ADataShareThatDoesNotExistIsToldAtStartUpWithItsBytesEscaped) {

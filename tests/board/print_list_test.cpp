@@ -139,6 +139,7 @@ TEST_F(PrintListTest, FortyColumnSheetGivesEachJobNineLinesWithALargeJobLine) {
   EXPECT_EQ(setup.orientation, 0);
   EXPECT_EQ(setup.margin, 0);
   EXPECT_EQ(setup.paper_width, 3300);
+  EXPECT_FALSE(setup.page_numbers) << "a slip is one piece of roll";
   EXPECT_EQ(Sheet().Cols(), 1);
   EXPECT_EQ(Sheet().FixedRows(), 0);
   EXPECT_EQ(Sheet().ColWidth(0), 3300);
@@ -185,6 +186,7 @@ TEST_F(PrintListTest, EightyColumnSheetFramesEachJobsCommentsColumn) {
   EXPECT_EQ(setup.orientation, 1);
   EXPECT_EQ(setup.margin, 360);
   EXPECT_EQ(setup.paper_width, 0);
+  EXPECT_TRUE(setup.page_numbers);
   EXPECT_EQ(Sheet().FixedRows(), 1);
   EXPECT_EQ((std::vector<int>{Sheet().ColWidth(0), Sheet().ColWidth(1), Sheet().ColWidth(2)}),
             (std::vector<int>{2600, 3300, 4400}));

@@ -115,7 +115,10 @@ TEST(BoardCommandLineTest, TheUsageNamesEveryOptionButQtsOwn) {
   for (const char* option :
        {"--help", "--version", "--ini <PATH>", "--screenshot <FILE.png>", "--width <PIXELS>",
         "--print <MECHANIC_NUMBER>", "--columns <40|80>", "--pdf <FILE>", "--poll <SECONDS>",
-        "--card <JOB>", "Exit status", "usage: tervalo [--ini PATH] [--poll SECONDS]\n"}) {
+        "--card <JOB>", "Exit status", "usage: tervalo [--ini PATH] [--poll SECONDS]\n",
+        // where the catalog configuration is looked for, and the variables that move the places
+        "$XDG_CONFIG_HOME/tervalo/", "/etc/tervalo/", "$TMPDIR", "\n  TERVALO_UNC_ROOT ",
+        "\n  XDG_CONFIG_HOME ", "\n  TMPDIR "}) {
     EXPECT_TRUE(usage.contains(option)) << option << " in\n" << usage.toStdString();
   }
   EXPECT_FALSE(usage.contains("platform")) << usage.toStdString();

@@ -318,6 +318,7 @@ TEST_F(PrintPdfTest, ALongSlipRunsOnOnePageAsLongAsItsRowsAndAFurtherPageRepeats
     const std::string text =
         Output("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + Quoted(long_slip) + " -");
     EXPECT_EQ(text.find("DAVE RUIZ -- " + TodayText()), text.find_first_not_of(" \n")) << "page " << p;
+    EXPECT_EQ(text.find("Page "), std::string::npos) << "a slip's pieces carry no page numbers";
   }
 }
 
@@ -343,6 +344,9 @@ TEST_F(PrintPdfTest, TheEightyColumnPdfRepeatsItsHeaderAndNeverCutsAJob) {
                                     std::to_string(p) + " " + Quoted(pdf) + " -");
     EXPECT_EQ(text.find("DAVE RUIZ"), text.find_first_not_of(" \n"))
         << "page " << p << " starts with the header";
+    const std::string number = "Page " + std::to_string(p) + " of " + std::to_string(pages);
+    const size_t last = text.find_last_not_of(" \n\f");
+    EXPECT_EQ(text.rfind(number), last + 1 - number.size()) << "page " << p << " ends with its number\n" << text;
     const std::regex job_line(R"(Job: (\d+) +Reference: (\d+))");
     int page_jobs = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), job_line);

@@ -704,7 +704,8 @@ class DesktopAndBrowserE2eTest : public BoardE2eTest {
         // Accounts of the test's own (none): the page is served without sign-in, as on one machine.
         std::vector<std::string>{TERVALO_SERVER_PROGRAM, "--port", "0", "--web", TERVALO_WEB_ROOT, "--check-ms", "200",
                                  "--accounts", (base_ / "accounts").string()},
-        std::map<std::string, std::string>{}, (base_ / "server.log").string());
+        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (base_ / "config").string()}},
+        (base_ / "server.log").string());
     const std::regex address(R"(http://127\.0\.0\.1:\d+/)");
     std::smatch found;
     ASSERT_TRUE(WaitUntil([&] {
@@ -777,18 +778,20 @@ class DemoE2eTest : public ::testing::Test {
     base_ = std::filesystem::temp_directory_path() / ("tervalo-e2e-" + std::to_string(::getpid()));
     std::filesystem::remove_all(base_);
     const share::DemoLocation where = share::BuildDemoCompany(base_, HostName());
-    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR"}) {
+    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR", "XDG_CONFIG_HOME"}) {
       if (const char* value = std::getenv(name)) saved_env_[name] = value;
     }
     ::setenv("TERVALO_UNC_ROOT", where.unc_root.c_str(), 1);
     ::setenv("TMPDIR", where.temp_dir.c_str(), 1);
+    // An empty configuration folder of the test's own: the demo's file in TMPDIR is the one read.
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
     x_ = std::make_unique<XServer>();
   }
   void TearDown() override {
     x_.reset();
     std::filesystem::remove_all(base_);
     // The next test's temporary folder is not inside this one, which is gone.
-    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR"}) {
+    for (const char* name : {"TERVALO_UNC_ROOT", "TMPDIR", "XDG_CONFIG_HOME"}) {
       if (saved_env_.count(name)) {
         ::setenv(name, saved_env_[name].c_str(), 1);
       } else {
@@ -856,9 +859,11 @@ TEST_F(DemoE2eTest, AMissingConfigurationIsToldInABoxTitledTervaloAndOnTheErrorO
     std::ifstream in(log);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  const std::string text = "Tervalo: You are missing file: " + (empty / "vltCatalog.ini").string() +
-                           "    Are you running Veltrane Workstation?";
+  const std::string text = "Tervalo: You are missing file: vltCatalog.ini    Are you running Veltrane Workstation?";
   EXPECT_TRUE(WaitUntil([&] { return logged().find(text) != std::string::npos; })) << logged();
+  for (const std::filesystem::path& place : {base_ / "config" / "tervalo" / "vltCatalog.ini", empty / "vltCatalog.ini"}) {
+    EXPECT_NE(logged().find("\n  " + place.string() + "  ("), std::string::npos) << place << " in\n" << logged();
+  }
   EXPECT_NE(logged().find("--ini PATH"), std::string::npos) << logged();
   e2e::Xdo(x_->display(), {"windowfocus", "--sync", box.substr(0, box.find('\n'))});
   e2e::Xdo(x_->display(), {"key", "Return"});

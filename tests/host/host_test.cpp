@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "base/basic_text.h"
@@ -112,6 +113,48 @@ TEST_F(HostPathsTest, AnUnmappablePathIsAMissingFileAndNothingIsCreated) {
   EXPECT_EQ(escaping.status().error(), ENOENT);
   EXPECT_FALSE(fs::exists(unc_root_ / "SRV" / "escape"));
   EXPECT_FALSE(host_.FileExists("\\\\\\VLTRLNK\\ttymap"));
+}
+
+// The user's configuration folder as the XDG base directory rules give it. The variables are
+// put back as they were.
+TEST(ConfigDirectoryTest, XdgConfigHomeWhenAbsoluteElseDotConfigInTheHomeFolder) {
+  struct Case {
+    const char* xdg;   // nullptr: not set
+    const char* home;  // nullptr: not set
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/srv/conf", "/home/ann", "/srv/conf/"},
+      {"/srv/conf/", "/home/ann", "/srv/conf/"},
+      {"conf", "/home/ann", "/home/ann/.config/"},
+      {"", "/home/ann", "/home/ann/.config/"},
+      {nullptr, "/home/ann/", "/home/ann/.config/"},
+      {nullptr, "", ""},
+      {nullptr, nullptr, ""},
+  };
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+  };
+  const auto put = [](const char* name, const char* value) {
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  };
+  const std::optional<std::string> xdg = saved("XDG_CONFIG_HOME");
+  const std::optional<std::string> home = saved("HOME");
+  PosixHost host;
+  for (const Case& c : cases) {
+    put("XDG_CONFIG_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(host.UserConfigDirectory(), c.folder)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+  put("XDG_CONFIG_HOME", xdg ? xdg->c_str() : nullptr);
+  put("HOME", home ? home->c_str() : nullptr);
+  EXPECT_EQ(host.SystemConfigDirectory(), "/etc/");
 }
 
 TEST(ProfileStringTest, ReadsValuesAsTheWorkstationApiDoes) {

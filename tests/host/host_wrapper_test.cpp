@@ -84,6 +84,10 @@ class AnsweringHost : public Host {
     calls.push_back("Sleep " + std::to_string(duration.count()));
   }
   std::string TempDirectory() override { return Noted("TempDirectory", "", std::string("/temp/")); }
+  std::string UserConfigDirectory() override { return Noted("UserConfigDirectory", "", std::string("/user/")); }
+  std::string SystemConfigDirectory() override {
+    return Noted("SystemConfigDirectory", "", std::string("/system/"));
+  }
   std::string ComputerName() override { return Noted("ComputerName", "", std::string("ANSWER")); }
   uint32_t ResolveHostAddress(std::string_view name) override {
     return Noted("ResolveHostAddress", name, 0x0A0B0C0Du);
@@ -139,6 +143,8 @@ TEST(HostWrapperTest, PassesEveryCallAndItsAnswerToItsTarget) {
       {"Now", [&] { return wrapper.Now() == kAnswerTime; }},
       {"Sleep 250", [&] { return wrapper.Sleep(250ms), true; }},
       {"TempDirectory", [&] { return wrapper.TempDirectory() == "/temp/"; }},
+      {"UserConfigDirectory", [&] { return wrapper.UserConfigDirectory() == "/user/"; }},
+      {"SystemConfigDirectory", [&] { return wrapper.SystemConfigDirectory() == "/system/"; }},
       {"ComputerName", [&] { return wrapper.ComputerName() == "ANSWER"; }},
       {"ResolveHostAddress name", [&] { return wrapper.ResolveHostAddress("name") == 0x0A0B0C0Du; }},
       {"BeginDirectoryCache", [&] { return wrapper.BeginDirectoryCache(), true; }},

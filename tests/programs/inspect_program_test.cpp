@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,10 @@ class InspectProgramTest : public testing::TempShareTest {
 
   // Runs tervalo-inspect with this process's environment (TERVALO_UNC_ROOT and TMPDIR of the
   // test's share); its output goes to files in the test's folder.
-  Outcome Inspect(const std::vector<std::string>& args) {
+  Outcome Inspect(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
     std::vector<std::string> argv{TERVALO_INSPECT_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    const Outcome outcome = testing::RunProgram(argv, {}, base_);
+    const Outcome outcome = testing::RunProgram(argv, env, base_);
     EXPECT_NE(outcome.status, -1) << outcome.err;
     return outcome;
   }
@@ -76,6 +77,30 @@ TEST_F(InspectProgramTest, PrintsTheBoardAndVerifiesTheMechanicIndex) {
   const Outcome verify = Inspect({"verify", "MANI"});
   EXPECT_EQ(verify.status, 0) << verify.err;
   EXPECT_EQ(verify.out, "MANI: sound, 2 keys\n");
+}
+
+// The program reads XDG_CONFIG_HOME itself: the company's configuration in the user's folder is
+// found when the temporary directory has none, and when no place has one every place is named.
+TEST_F(InspectProgramTest, FindsTheConfigurationInTheUsersFolderAndNamesEveryPlaceWhenNoneHasIt) {
+  WriteCompany();
+  const fs::path user = base_ / "xdg" / "tervalo" / "vltCatalog.ini";
+  fs::create_directories(user.parent_path());
+  fs::rename(temp_dir_ / "vltCatalog.ini", user);
+  const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", (base_ / "xdg").string()}};
+  const Outcome found = Inspect({"board"}, env);
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.out.find("HARLAN MOWER"), std::string::npos) << found.out;
+
+  fs::remove(user);
+  if (fs::exists("/etc/tervalo/vltCatalog.ini")) GTEST_SKIP() << "this machine has a configuration for every user";
+  const Outcome missing = Inspect({"whoami"}, env);
+  EXPECT_EQ(missing.status, 1);
+  size_t at = 0;
+  for (const std::string& place :
+       {user.string(), std::string("/etc/tervalo/vltCatalog.ini"), (temp_dir_ / "vltCatalog.ini").string()}) {
+    at = missing.err.find("\n  " + place + "  (", at);
+    EXPECT_NE(at, std::string::npos) << place << " in its turn in\n" << missing.err;
+  }
 }
 
 TEST_F(InspectProgramTest, VerifyNamesTheBlockOfADamagedIndexAndExitsWithOne) {

@@ -99,6 +99,7 @@ class ScaledPicturesTest : public ProgramsTest {
     ::chmod(runtime.c_str(), 0700);
     env_ = {{"TERVALO_UNC_ROOT", where.unc_root.string()},
             {"TMPDIR", where.temp_dir.string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
             {"XDG_RUNTIME_DIR", runtime.string()}};
   }
 

@@ -87,5 +87,13 @@ TEST(ServerSettingsTest, TheUserCommandTakesTheAccountsFileOfTheOptionsBeforeIt)
   EXPECT_EQ(ParseServerCommandLine({}).options.accounts_file, "/var/lib/tervalo/accounts");
 }
 
+TEST(ServerUsageTest, NamesWhereTheCatalogConfigurationIsLookedForAndTheVariables) {
+  const std::string usage = ServerUsage();
+  for (const char* text : {"--ini FILE", "$XDG_CONFIG_HOME/tervalo/", "/etc/tervalo/", "$TMPDIR",
+                           "\n  TERVALO_UNC_ROOT ", "\n  XDG_CONFIG_HOME ", "\n  TMPDIR "}) {
+    EXPECT_NE(usage.find(text), std::string::npos) << text << " in\n" << usage;
+  }
+}
+
 }  // namespace
 }  // namespace tervalo

@@ -92,16 +92,21 @@ TempShareTest::TempShareTest()
       share_(unc_root_, "SRV", "CO1"),
       scoped_host_(host_),
       saved_root_(GetEnv("TERVALO_UNC_ROOT")),
-      saved_tmpdir_(GetEnv("TMPDIR")) {
+      saved_tmpdir_(GetEnv("TMPDIR")),
+      saved_config_home_(GetEnv("XDG_CONFIG_HOME")) {
   std::filesystem::create_directories(temp_dir_);
+  host_.user_config_directory = (base_ / "config").string() + "/";
+  host_.system_config_directory = (base_ / "etc").string() + "/";
   ::setenv("TERVALO_UNC_ROOT", unc_root_.c_str(), 1);
   ::setenv("TMPDIR", temp_dir_.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
 }
 
 TempShareTest::~TempShareTest() {
   ResetSharedInstances();
   RestoreEnv("TERVALO_UNC_ROOT", saved_root_);
   RestoreEnv("TMPDIR", saved_tmpdir_);
+  RestoreEnv("XDG_CONFIG_HOME", saved_config_home_);
   std::error_code ignored;
   std::filesystem::remove_all(base_, ignored);
 }

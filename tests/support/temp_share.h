@@ -14,11 +14,16 @@
 
 namespace tervalo::testing {
 
-// The machine's host with a chosen identity; message boxes are recorded, not shown.
+// The machine's host with a chosen identity and configuration folders; message boxes are
+// recorded, not shown.
 class TestHost : public PosixHost {
  public:
   std::string computer_name = "BENCH4";
   uint32_t address = 0x0A000017;  // 10.0.0.23
+  // The folders that stand for the user's and the machine's configuration folders, so that a
+  // test never reads this machine's own.
+  std::string user_config_directory;
+  std::string system_config_directory;
   std::vector<MessageBoxRequest> messages;
 
   TestHost() {
@@ -28,6 +33,8 @@ class TestHost : public PosixHost {
   uint32_t ResolveHostAddress(std::string_view name) override {
     return name == computer_name ? address : 0xFFFFFFFFu;
   }
+  std::string UserConfigDirectory() override { return user_config_directory; }
+  std::string SystemConfigDirectory() override { return system_config_directory; }
 };
 
 // Where another workstation finds `path`: the smb tests mount the share twice, and a test folder
@@ -39,7 +46,9 @@ std::filesystem::path SecondWorkstationPath(const std::filesystem::path& path);
 using NamedIndexBlocks = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // A fresh temporary folder (on the SMB mount when the smb tests name one) with unc/ (TERVALO_UNC_ROOT) and tmp/ (TMPDIR), a share builder for
-// server SRV and directory CO1, and the test host in place. Ends the engine when the test ends.
+// server SRV and directory CO1, and the test host in place, whose configuration folders are
+// config/ (the user's, also XDG_CONFIG_HOME for the programs a test runs) and etc/ (the
+// machine's), neither made. Ends the engine when the test ends.
 class TempShareTest : public ::testing::Test {
  protected:
   TempShareTest();
@@ -63,6 +72,7 @@ class TempShareTest : public ::testing::Test {
   ScopedHost scoped_host_;
   std::string saved_root_;
   std::string saved_tmpdir_;
+  std::string saved_config_home_;
 };
 
 }  // namespace tervalo::testing

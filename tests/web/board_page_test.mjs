@@ -81,9 +81,11 @@ before(async () => {
   // the same folder through the second mount.
   dir = mkdtempSync(path.join(SMB_MOUNT || tmpdir(), "tervalo-web-"));
   execFileSync(SHARE, ["demo", dir]);
-  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp") };
+  // The user's own configuration folder is left empty, so that the company's file in TMPDIR is read.
+  const config = path.join(dir, "config");
+  env = { ...process.env, TERVALO_UNC_ROOT: path.join(dir, "unc"), TMPDIR: path.join(dir, "tmp"), XDG_CONFIG_HOME: config };
   const second = SMB_MOUNT ? path.join(process.env.TERVALO_TEST_SMB_MOUNT_2, path.relative(SMB_MOUNT, dir)) : dir;
-  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp") };
+  secondEnv = { ...process.env, TERVALO_UNC_ROOT: path.join(second, "unc"), TMPDIR: path.join(second, "tmp"), XDG_CONFIG_HOME: config };
   // The servers' own state (accounts, the log of moves) stays on this machine, never on the share.
   // The page's own tests run without accounts; the sign-in test gives a server accounts of its own.
   stateDir = mkdtempSync(path.join(tmpdir(), "tervalo-state-"));

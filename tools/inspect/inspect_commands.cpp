@@ -430,7 +430,7 @@ void PrintSheet(const Context& c, const GridModel& sheet, const SheetPageSetup& 
   if (json) {
     nlohmann::json out = {{"document_name", setup.document_name}, {"orientation", setup.orientation},
                           {"margin", setup.margin},       {"paper_width", setup.paper_width},
-                          {"fixed_rows", sheet.FixedRows()}};
+                          {"page_numbers", setup.page_numbers}, {"fixed_rows", sheet.FixedRows()}};
     out["col_widths"] = nlohmann::json::array();
     for (int col = 0; col < sheet.Cols(); ++col) out["col_widths"].push_back(sheet.ColWidth(col));
     out["rows"] = nlohmann::json::array();
@@ -497,11 +497,7 @@ std::string StartEngine(const std::string& ini_path) {
   std::string message;
   Host& host = CurrentHost();
   host.SetMessageBoxHandler([&](const MessageBoxRequest& m) { message = m.text; });
-  if (ini_path.empty()) {
-    LoadCatalogConfig();
-  } else {
-    LoadCatalogConfigFrom(ini_path);
-  }
+  LoadCatalogConfig(ini_path);
   host.SetMessageBoxHandler(nullptr);
   if (!message.empty()) return message;
   if (!gEngine) {

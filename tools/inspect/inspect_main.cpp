@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kUsage = R"(usage: tervalo-inspect [--ini PATH] COMMAND [ARGS]
        tervalo-inspect --help | --version
 
-Reads the workstation's catalog configuration (vltCatalog.ini in the temporary directory, or the
-file given with --ini) and the shares under TERVALO_UNC_ROOT, as the board does.
+Reads the workstation's catalog configuration (the file given with --ini, else vltCatalog.ini
+found as below) and the shares under TERVALO_UNC_ROOT, as the board does.
 
 commands:
   whoami                  this workstation's name, address and terminal number
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (leading.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << tervalo::CatalogConfigHelp();
     return 0;
   }
   if (leading.version) {
