@@ -698,12 +698,17 @@ TEST_F(TwoWorkstationsE2eTest, OneJobGivenToTwoMechanicsOnTwoBoardsEndsOnOneList
 class DesktopAndBrowserE2eTest : public BoardE2eTest {
  protected:
   void StartBoards() override {
+    // The server's own state (its accounts, the log of moves it appends to) stays on this
+    // machine's disk, never on the share, as a server's state folder does.
+    char state[] = "/tmp/tervalo-state-XXXXXX";
+    ASSERT_NE(::mkdtemp(state), nullptr);
+    state_ = state;
     x_ = std::make_unique<XServer>();
     board_ = std::make_unique<BoardWindow>(*x_, base_, std::vector<std::string>{"--poll", "1"});
     server_ = std::make_unique<ChildProcess>(
         // Accounts of the test's own (none): the page is served without sign-in, as on one machine.
         std::vector<std::string>{TERVALO_SERVER_PROGRAM, "--port", "0", "--web", TERVALO_WEB_ROOT, "--check-ms", "200",
-                                 "--accounts", (base_ / "accounts").string()},
+                                 "--accounts", (state_ / "accounts").string()},
         std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (base_ / "config").string()}},
         (base_ / "server.log").string());
     const std::regex address(R"(http://127\.0\.0\.1:\d+/)");
@@ -718,6 +723,7 @@ class DesktopAndBrowserE2eTest : public BoardE2eTest {
   void TearDown() override {
     server_.reset();
     BoardE2eTest::TearDown();
+    if (!state_.empty()) std::filesystem::remove_all(state_);
   }
 
   // page_action.mjs doing `args` on the page; what it says goes to `log_name` in the test's folder.
@@ -735,6 +741,7 @@ class DesktopAndBrowserE2eTest : public BoardE2eTest {
   }
 
   std::unique_ptr<ChildProcess> server_;
+  std::filesystem::path state_;
   std::string url_;
 };
 
