@@ -33,20 +33,11 @@ void StopOnSignals(sigset_t signals) {
   }).detach();
 }
 
-// The page installed beside the program: PREFIX/share/tervalo/web for PREFIX/bin/tervalo-server.
-std::string InstalledWebRoot() {
+// The folder the server program is installed in (PREFIX/bin); /usr/bin when it cannot be told.
+std::filesystem::path ProgramFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "/usr/share/tervalo/web";
-  return (program.parent_path().parent_path() / "share" / "tervalo" / "web").string();
-}
-
-// The desktop board program installed beside the server, which makes the work sheets.
-std::string InstalledBoardProgram() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "/usr/bin/tervalo";
-  return (program.parent_path() / "tervalo").string();
+  return error ? std::filesystem::path("/usr/bin") : program.parent_path();
 }
 
 // A password: asked twice without echo on a terminal, else one line of the standard input.
@@ -138,8 +129,10 @@ int main(int argc, char** argv) {
   tervalo::ServerOptions options = command_line.options;
   // The host layer finds the share through TERVALO_UNC_ROOT, as the desktop board does.
   if (!command_line.unc_root.empty()) setenv("TERVALO_UNC_ROOT", command_line.unc_root.c_str(), 1);
-  if (options.web_root.empty()) options.web_root = InstalledWebRoot();
-  if (options.sheets.program.empty()) options.sheets.program = InstalledBoardProgram();
+  // The page and the desktop board program are installed beside the server: PREFIX/share/tervalo/web
+  // and PREFIX/bin/tervalo for PREFIX/bin/tervalo-server.
+  if (options.web_root.empty()) options.web_root = (ProgramFolder().parent_path() / "share" / "tervalo" / "web").string();
+  if (options.sheets.program.empty()) options.sheets.program = (ProgramFolder() / "tervalo").string();
   options.sheets.ini = command_line.ini;
   if (!PrepareTls(options)) return 1;
 
