@@ -110,6 +110,11 @@ bool JobMoves::DropOnUnassigned(const std::string& text, const PointerPlace& pla
   Remember(kUnassigned);
   GridModel& g = Board().g;
   const int target = std::min(std::max(place.y, 0) / std::max(place.row_height, 1), g.Rows());
+  std::vector<int32_t> jobs;
+  for (const std::string& row : SplitRows(data)) {
+    if (IsJobText(JobTextOfRow(row))) jobs.push_back(RowJobOf(JobTextOfRow(row)).job_number);
+  }
+  ReadRecordsOf(jobs);
   int inserted = 0;
   for (const std::string& row : SplitRows(data)) {
     const std::string job = JobTextOfRow(row);
@@ -221,6 +226,9 @@ void JobMoves::SendBack(int mechanic) {
   OpenStep();
   Remember(mechanic);
   Remember(kUnassigned);
+  std::vector<int32_t> jobs;
+  for (const int r : rows) jobs.push_back(grid.JobOf(r).job_number);
+  ReadRecordsOf(jobs);
   drag.DragText = grid.Clip();
   GridModel& g = Board().g;
   g.ClearSelection();
@@ -314,6 +322,18 @@ JobMoves::JobLookup& JobMoves::Jobs() {
   return *lookup_;
 }
 
+// Jobs sent back together are read together (in a few ranges), not one read per job.
+void JobMoves::ReadRecordsOf(const std::vector<int32_t>& job_numbers) {
+  try {
+    JobLookup& jobs = Jobs();
+    std::vector<int32_t> records;
+    for (const int32_t job : job_numbers) records.push_back(jobs.index.RecordNumber(job));
+    jobs.reader.ReadJobs(records, true);
+  } catch (const EngineError&) {
+    // Each job is read again on its own, and a job that cannot be read is told there.
+  }
+}
+
 Color JobMoves::ColorOf(int32_t job_number) {
   JobLookup& jobs = Jobs();
   return GetColor(Board(), jobs.reader, jobs.index, job_number);
@@ -373,7 +393,7 @@ bool JobMoves::ClearMarks(const RowJob& job, std::vector<ClearedMark>& cleared, 
   try {
     bool left_alone = false;
     const auto marks =
-        RemoveSchedule(Engine(), Board().settings, Jobs().index, job, only_from, &left_alone, row_record);
+        RemoveSchedule(Jobs().reader, Board().settings, Jobs().index, job, only_from, &left_alone, row_record);
     cleared.insert(cleared.end(), marks.begin(), marks.end());
     if (left_alone) {
       Report("Job " + std::to_string(job.job_number) +

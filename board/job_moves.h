@@ -152,6 +152,7 @@ class JobMoves {
     JobRecordReader reader;
   };
   JobLookup& Jobs();
+  void ReadRecordsOf(const std::vector<int32_t>& job_numbers);
   Color ColorOf(int32_t job_number);
   // `source`: the grid and row the job comes from, when it is a mechanic grid's (its record is freed).
   bool AddToUnassigned(const std::string& job_text, const RowJob& job, int row,

@@ -76,6 +76,15 @@ JobRecord JobRecordReader::Decode(int32_t record_number) {
   return DecodeJobRecord(engine_, Read(record_number));
 }
 
+void JobRecordReader::NoteMark(int32_t record_number, int32_t mechanic_number) {
+  const auto byte = static_cast<uint8_t>(mechanic_number);
+  if (auto whole = records_.find(record_number); whole != records_.end()) {
+    if (whole->second.size() >= static_cast<size_t>(invol::kMechanic)) whole->second[invol::kMechanic - 1] = static_cast<char>(byte);
+  }
+  if (whole_read_ && slim_ && Exists(record_number)) all_[static_cast<size_t>(record_number - 1)].mechanic = byte;
+  if (auto slim = slims_.find(record_number); slim != slims_.end()) slim->second.mechanic = byte;
+}
+
 int32_t JobRecordReader::KindOf(int32_t record_number) {
   if (records_.count(record_number) == 0) {
     if (const SlimJobRecord* slim = SlimOf(record_number)) return slim->kind;

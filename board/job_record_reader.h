@@ -76,6 +76,9 @@ class JobRecordReader {
   void KeepRecordsWhole() { slim_ = false; }
   // Whether the whole file has been read.
   bool HeldWhole() const { return whole_read_; }
+  // The board wrote this mechanic byte into the record: what is held of it says so too, so that a
+  // later look at the record within the same action sees the byte as it now stands.
+  void NoteMark(int32_t record_number, int32_t mechanic_number);
 
   // Reads the records of these jobs (index record numbers; invalid ones are skipped) and, with
   // `chains`, of their request chains, where not held yet.

@@ -3,6 +3,7 @@
 #include "board/job_index.h"
 #include "board/job_loading.h"
 #include "board/job_record.h"
+#include "board/job_record_reader.h"
 #include "board/job_text.h"
 #include "board/sort_order.h"
 #include "engine/business_basic.h"
@@ -37,7 +38,7 @@ void StoreSortOrder(cBusinessBasic& engine, BoardState& board) {
   engine.WriteFile("FILE0", order, kSortOrderOffset);
 }
 
-std::vector<ClearedMark> RemoveSchedule(cBusinessBasic& engine, const BoardSettings& settings,
+std::vector<ClearedMark> RemoveSchedule(JobRecordReader& reader, const BoardSettings& settings,
                                         const JobIndex& index, const RowJob& row,
                                         std::optional<int32_t> only_from, bool* left_alone, int32_t row_record) {
   std::vector<ClearedMark> cleared;
@@ -45,7 +46,6 @@ std::vector<ClearedMark> RemoveSchedule(cBusinessBasic& engine, const BoardSetti
   if (job_number < 1) return cleared;
   int32_t record_number = index.RecordNumber(job_number);
   if (record_number < 1) return cleared;
-  JobRecordReader reader(engine);
   // A short row of a job with several requests stands for one of them (RowRecords).
   if (!settings.TallRows && row_record > 0 && reader.Exists(row_record)) record_number = row_record;
   const int32_t request = row.request;
@@ -57,7 +57,8 @@ std::vector<ClearedMark> RemoveSchedule(cBusinessBasic& engine, const BoardSetti
       if (left_alone != nullptr) *left_alone = true;
       return;
     }
-    WriteMark(engine, record, 0);
+    WriteMark(reader.engine(), record, 0);
+    reader.NoteMark(record, 0);
     cleared.push_back({job_number, record, previous});
   };
   JobRecord job = reader.Decode(record_number);

@@ -14,6 +14,7 @@ namespace tervalo {
 
 class cBusinessBasic;
 class JobIndex;
+class JobRecordReader;
 
 // Stores the sort order of the sort-field grid into bytes 25-28 of FILE0 block 499.
 void StoreSortOrder(cBusinessBasic& engine, BoardState& board);
@@ -26,11 +27,12 @@ struct ClearedMark {
 };
 
 // Clears the mechanic byte of the job of a row sent back to the unassigned grid (with tall rows,
-// of the row's request; on a normal row, of `row_record`, the record it stands for, when given), found through `index` (read by the caller once for its whole move).
-// Returns the records written, with what their byte held before, so that the move can be undone. With
+// of the row's request; on a normal row, of `row_record`, the record it stands for, when given),
+// found through `index` and read through `reader` (both kept by the caller for its whole move, so
+// that jobs sent back together are read together). Returns the records written, with what their byte held before, so that the move can be undone. With
 // `only_from`, a record whose byte names another mechanic than that one (another workstation
 // scheduled the job meanwhile) is left as it is and `*left_alone` is set.
-std::vector<ClearedMark> RemoveSchedule(cBusinessBasic& engine, const BoardSettings& settings,
+std::vector<ClearedMark> RemoveSchedule(JobRecordReader& reader, const BoardSettings& settings,
                                         const JobIndex& index, const RowJob& job,
                                         std::optional<int32_t> only_from = std::nullopt,
                                         bool* left_alone = nullptr, int32_t row_record = 0);

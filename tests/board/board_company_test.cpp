@@ -15,6 +15,7 @@
 #include "board/path_hint.h"
 #include "board/job_index.h"
 #include "board/job_record.h"
+#include "board/job_record_reader.h"
 #include "board/job_text.h"
 #include "board/owned_bytes.h"
 #include "board/schedule_files.h"
@@ -277,13 +278,23 @@ TEST_F(BoardCompanyTest, RemoveScheduleClearsTheMechanicByte) {
   company_.AddJob({7, {r}});
   Load();
   EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 3);
-  RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(ScheduleLine(r, 7)));  // tabs: line 1 still ends the number
+  JobRecordReader reader(*gEngine);
+  RemoveSchedule(reader, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(ScheduleLine(r, 7)));  // tabs: line 1 still ends the number
   EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 3) << "a text whose first line runs on has no job number";
   std::string text = ScheduleLine(r, 7);
   for (char& c : text) if (c == '\t') c = '\n';
-  RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(text));
+  const std::vector<ClearedMark> cleared =
+      RemoveSchedule(reader, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(text));
   EXPECT_EQ(InvoiceByte(1, invol::kMechanic), 0);
-  RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf("Ref: 1          Job:   99\nx\nOpen"));  // no entry
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0].previous, 3);
+  // The reader held the record before the write; freeing the job again within the same move
+  // must see the byte as written (0), or undoing the move would give back a stale mechanic.
+  const std::vector<ClearedMark> again =
+      RemoveSchedule(reader, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf(text));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].previous, 0);
+  RemoveSchedule(reader, form_.board().settings, JobIndex::Load(*gEngine), RowJobOf("Ref: 1          Job:   99\nx\nOpen"));  // no entry
 }
 
 // With tall rows each request of a job is a row of its own, marked for its own mechanic: sending
@@ -328,8 +339,9 @@ TEST_F(BoardCompanyTest, RemoveScheduleWithTallRowsClearsTheRowsRequestOnly) {
     const std::vector<int32_t>& chain = records.at(c.job);
     for (size_t k = 0; k < chain.size(); ++k) WriteMark(*gEngine, chain[k], marks[k]);
     bool left_alone = false;
+    JobRecordReader reader(*gEngine);
     const std::vector<ClearedMark> cleared =
-        RemoveSchedule(*gEngine, form_.board().settings, JobIndex::Load(*gEngine),
+        RemoveSchedule(reader, form_.board().settings, JobIndex::Load(*gEngine),
                        RowJob{c.job, 0, c.request, false}, c.only_from, &left_alone);
     std::vector<int32_t> marks_after;
     std::vector<std::pair<int32_t, int32_t>> expected_cleared;
