@@ -25,7 +25,7 @@ void ChangeWatcher::Start(Host& host, WatchedBoard watched, Findings findings) {
     start_([&host, watched = std::move(watched), receiver, delivery = delivery_] {
       const ListCheck check = CheckBoard(host, watched);
       {
-        const std::lock_guard lock(delivery->mutex);
+        const MutexLock lock(delivery->mutex);
         if (!delivery->cancelled) (*receiver)(check);
       }
       running_checks.fetch_sub(1);
@@ -42,7 +42,7 @@ void ChangeWatcher::Start(Host& host, WatchedBoard watched, Findings findings) {
 
 void ChangeWatcher::Cancel() {
   {
-    const std::lock_guard lock(delivery_->mutex);
+    const MutexLock lock(delivery_->mutex);
     delivery_->cancelled = true;
   }
   delivery_ = std::make_shared<Delivery>();

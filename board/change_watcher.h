@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "base/thread_annotations.h"
 #include "board/list_watch.h"
 
 namespace tervalo {
@@ -43,8 +43,8 @@ class ChangeWatcher {
  private:
   // Shared by the watcher and the threads of the checks started since the last Cancel.
   struct Delivery {
-    std::mutex mutex;
-    bool cancelled = false;
+    Mutex mutex;
+    bool cancelled GUARDED_BY(mutex) = false;
   };
   ThreadStart start_;
   std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();

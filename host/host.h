@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/thread_annotations.h"
 #include "host/host_status.h"
 
 namespace tervalo {
@@ -110,9 +111,9 @@ class ShareMeter {
   void Call(ShareCall kind);
 
  private:
-  mutable std::mutex mutex_;
-  std::chrono::nanoseconds latency_{0};
-  ShareCallCounts counts_;
+  mutable Mutex mutex_;
+  std::chrono::nanoseconds latency_ GUARDED_BY(mutex_){0};
+  ShareCallCounts counts_ GUARDED_BY(mutex_);
 };
 
 class Host {
@@ -237,9 +238,9 @@ class PosixHost : public Host {
   int cache_depth_ = 0;  // changed only by the thread that opens the cache
   std::atomic<std::thread::id> cache_owner_{};
   DirectoryCache cache_;
-  std::mutex kinds_mutex_;
+  Mutex kinds_mutex_;
   // root/SERVER\SHARE (upper-cased) -> on a network file system
-  std::unordered_map<std::string, bool> share_on_network_;
+  std::unordered_map<std::string, bool> share_on_network_ GUARDED_BY(kinds_mutex_);
 };
 
 // An open file that passes every call to the file it wraps; a test host's files derive from it

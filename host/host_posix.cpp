@@ -319,32 +319,35 @@ std::string UniqueSuffix() {
 }  // namespace
 
 void ShareMeter::SetLatency(std::chrono::nanoseconds latency) {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   latency_ = latency;
 }
 
 std::chrono::nanoseconds ShareMeter::latency() const {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return latency_;
 }
 
 ShareCallCounts ShareMeter::counts() const {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return counts_;
 }
 
 void ShareMeter::Call(ShareCall kind) {
-  std::unique_lock lock(mutex_);
-  switch (kind) {
-    case ShareCall::kRead: ++counts_.reads; break;
-    case ShareCall::kWrite: ++counts_.writes; break;
-    case ShareCall::kLookup: ++counts_.lookups; break;
-    case ShareCall::kOpen: ++counts_.opens; break;
-    case ShareCall::kClose: ++counts_.closes; break;
-    case ShareCall::kOther: ++counts_.others; break;
+  std::chrono::nanoseconds latency{0};
+  {
+    const MutexLock lock(mutex_);
+    switch (kind) {
+      case ShareCall::kRead: ++counts_.reads; break;
+      case ShareCall::kWrite: ++counts_.writes; break;
+      case ShareCall::kLookup: ++counts_.lookups; break;
+      case ShareCall::kOpen: ++counts_.opens; break;
+      case ShareCall::kClose: ++counts_.closes; break;
+      case ShareCall::kOther: ++counts_.others; break;
+    }
+    latency = latency_;
   }
-  const std::chrono::nanoseconds latency = latency_;
-  lock.unlock();
+  // The wait is made without the lock, so that other threads' calls wait alongside.
   if (latency.count() > 0) std::this_thread::sleep_for(latency);
 }
 
@@ -408,7 +411,7 @@ bool PosixHost::OnNetwork(std::string_view path, int fd) {
   // One share is one file system: its kind is asked with the first file opened on it (under the
   // root it is mapped under now).
   const std::string share = UncRoot() + "/" + UCase(std::string((*parts)[0]) + "\\" + std::string((*parts)[1]));
-  const std::lock_guard lock(kinds_mutex_);
+  const MutexLock lock(kinds_mutex_);
   const auto known = share_on_network_.find(share);
   if (known != share_on_network_.end()) return known->second;
   const bool network = OnNetworkFileSystem(fd, MeterFor(path));

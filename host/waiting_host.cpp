@@ -37,15 +37,15 @@ bool SpinUntil(Ready ready) {
 // The calls handed to the helper thread, which runs them in order. It outlives the host: a thread
 // still in a call that never came back is left to end on its own.
 struct WaitingHost::Helper {
-  std::mutex mutex;
+  Mutex mutex;
   std::condition_variable posted;
-  std::deque<std::function<void()>> calls;
+  std::deque<std::function<void()>> calls GUARDED_BY(mutex);
   std::atomic<size_t> waiting_calls{0};  // calls.size(), for looking without the lock
-  bool stopped = false;
+  bool stopped GUARDED_BY(mutex) = false;
 
   void Post(std::function<void()> call) {
     {
-      const std::lock_guard lock(mutex);
+      const MutexLock lock(mutex);
       calls.push_back(std::move(call));
       ++waiting_calls;
     }
@@ -53,7 +53,7 @@ struct WaitingHost::Helper {
   }
   void Stop() {
     {
-      const std::lock_guard lock(mutex);
+      const MutexLock lock(mutex);
       stopped = true;
     }
     posted.notify_one();
@@ -63,8 +63,8 @@ struct WaitingHost::Helper {
       std::function<void()> call;
       SpinUntil([this] { return waiting_calls > 0; });
       {
-        std::unique_lock lock(mutex);
-        posted.wait(lock, [this] { return stopped || !calls.empty(); });
+        MutexLock lock(mutex);
+        while (!stopped && calls.empty()) lock.Wait(posted);
         if (calls.empty()) return;
         call = std::move(calls.front());
         calls.pop_front();
