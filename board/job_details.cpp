@@ -36,6 +36,8 @@ void FillWarranty(cBusinessBasic& engine, const SerialNumberRecord& serial, std:
 
 }  // namespace
 
+std::string CustomerName(const std::string& address) { return TrimRight(address.substr(0, 30)); }
+
 std::string JobDetails::SearchText() const {
   if (!found) return {};
   return std::to_string(account) + " " + customer;
@@ -54,7 +56,7 @@ JobDetails ReadJobDetails(cBusinessBasic& engine, int32_t job_number) {
   fields.Unpack(reader.Read(record_number));
   details.found = true;
   details.account = fields.Bill_To;
-  details.customer = TrimRight(GetAddress(engine, fields.Bill_To).substr(0, 30));
+  details.customer = CustomerName(GetAddress(engine, fields.Bill_To));
   const UnitDescriptions unit = DescribeUnit(engine, job);
   details.unit = TrimRight(unit.first) + " / " + TrimRight(unit.second);
   details.serial = TrimRight(fields.Serial_1);

@@ -27,6 +27,9 @@ struct JobDetails {
   std::string SearchText() const;
 };
 
+// The customer's name in a 120-character address: its first line, without trailing blanks.
+std::string CustomerName(const std::string& address);
+
 // The details of job `job_number` through the job index, with today's date from the engine's
 // clock. Throws EngineError when the files cannot be read.
 JobDetails ReadJobDetails(cBusinessBasic& engine, int32_t job_number);

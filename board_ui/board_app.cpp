@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
@@ -324,6 +325,8 @@ int RunBoard(const BoardOptions& options) {
     settings.sync();
   });
   window.show();
+  // The customers for the search are read once the board shows: start-up keeps its calls.
+  QTimer::singleShot(0, &window, [&window] { window.ReadCustomers(); });
   return QApplication::exec();
 }
 

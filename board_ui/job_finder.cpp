@@ -126,6 +126,11 @@ void JobFinder::MarkGrids() {
   }
 }
 
+void JobFinder::SetCustomersNote(const QString& note) {
+  customers_note_ = note;
+  ShowCount();
+}
+
 void JobFinder::ShowCount() {
   const int count = static_cast<int>(result_.hits.size());
   QString text;
@@ -138,6 +143,7 @@ void JobFinder::ShowCount() {
   } else {
     text = count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
   }
+  if (!result_.matched.empty() && !customers_note_.isEmpty()) text = tr("%1 \u00B7 %2").arg(text, customers_note_);
   count_->setText(text);
   const std::optional<HiddenJob>& hidden = result_.hidden_job;
   if (hidden) {

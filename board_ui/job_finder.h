@@ -55,6 +55,9 @@ class JobFinder : public QObject {
   void StepMatch(int step);
   // After every action on the board: the marks and the count follow the grids.
   void BoardChanged();
+  // Said beside the count while the customers the search also looks at are not all known (being
+  // read, or not readable); empty once they are.
+  void SetCustomersNote(const QString& note);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +100,7 @@ class JobFinder : public QObject {
   BoardSearch result_;
   int current_hit_ = -1;
   int32_t current_job_ = 0;  // the job of the current match, which a move may take to another list
+  QString customers_note_;
 };
 
 }  // namespace tervalo

@@ -17,6 +17,10 @@ void JobTips::Forget() {
   search_text_.clear();
 }
 
+void JobTips::AddSearchText(const ExtraJobText& texts) {
+  for (const auto& [job, text] : texts) search_text_.emplace(job, text);
+}
+
 const JobDetails* JobTips::Details(int32_t job, QString* error) {
   if (const auto it = details_.find(job); it != details_.end()) return &it->second;
   try {

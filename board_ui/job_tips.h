@@ -31,6 +31,8 @@ class JobTips {
   QString Tip(const GridModel& model, int row, int text_column);
   // The text the tips read, by job, for the search.
   const ExtraJobText& SearchText() const { return search_text_; }
+  // Adds what was read for every job at once (the customers), until Forget.
+  void AddSearchText(const ExtraJobText& texts);
   void Forget();
 
  private:

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "board/customer_names.h"
 #include "board/job_text.h"
 #include "board/owned_bytes.h"
 #include "board/sort_order.h"
@@ -638,7 +639,25 @@ void MainWindow::Refresh() {
   RunAction([this] {
     tips_.Forget();
     form_.btnRefresh_Click();
+    ReadCustomersNow();
   });
+}
+
+void MainWindow::ReadCustomers() {
+  RunAction([this] { ReadCustomersNow(); });
+}
+
+// Within an action: a failure is said beside the search's count, not in a box, since the board
+// itself is whole without the customers.
+void MainWindow::ReadCustomersNow() {
+  finder_->SetCustomersNote(tr("customers still being read"));
+  try {
+    tips_.AddSearchText(ReadCustomerNames(form_.Engine(), form_.board()));
+    finder_->SetCustomersNote({});
+  } catch (const EngineError& error) {
+    finder_->SetCustomersNote(
+        tr("customers not read: %1").arg(QString::fromLatin1(EngineErrorMessage(error).c_str())));
+  }
 }
 
 void MainWindow::UpdateUndoActions() {

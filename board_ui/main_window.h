@@ -71,6 +71,9 @@ class MainWindow : public QWidget {
   QAction* RedoAction() const { return redo_; }
   // The menu of a job row, as a right-click, the Menu key or Shift+F10 opens it (for tests).
   QMenu* JobMenu(int grid);
+  // Reads the customer of every job on the board, so that the search finds jobs by customer
+  // account and name. Run once the board shows, and by every Refresh.
+  void ReadCustomers();
 
   // The strip above the grids: the search field with its "3 of 11", the colour legend and the
   // help button.
@@ -190,8 +193,9 @@ class MainWindow : public QWidget {
   // "DAVE RUIZ · 5"; "5 jobs" as a screen reader says it.
   static QString CountedCaption(const QString& name, int count);
   static QString JobsSpoken(int count);
-  // Refresh, which also forgets the job details read for the tips.
+  // Refresh, which also forgets the job details read for the tips and reads the customers again.
   void Refresh();
+  void ReadCustomersNow();
 
   // ---- Finding jobs ----
   // The search field and its count, the legend and the help button.

@@ -11,8 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "board/customer_names.h"
 #include "board/grid_refresh.h"
 #include "board/job_card.h"
+#include "board/job_details.h"
 #include "engine/business_basic.h"
 #include "environment/shared_instances.h"
 #include "tests/support/board_company.h"
@@ -71,8 +73,14 @@ class JobLoadingTest : public testing::BoardCompanyTest,
         r.mechanic = j % 12 == 0 ? 3 : 4;
         schedules[r.mechanic].push_back(ScheduleLine(r, j));
       }
+      r.bill_to = j % 9;  // 0 and 8: accounts no file holds
       company_.AddJob({j, Pages(r, j)});
     }
+    for (int32_t account = 1; account <= 5; ++account) {
+      company_.AddCustomer({account, "CUSTOMER " + std::to_string(account)});
+    }
+    company_.AddMailing({6, "MAILING SIX"});
+    company_.AddMailing({7, "MAILING SEVEN"});
     company_.SetIndexEntry(jobs + 1, 100000);
     Build();
     for (const auto& [mechanic, lines] : schedules) company_.WriteSchedule(mechanic, lines);
@@ -240,6 +248,66 @@ TEST_P(JobLoadingTest, UpdateMarksTheJobsItSavesWithoutReadingTheirRecordsAgain)
   const UpdateResult result = form_.Save();
   EXPECT_TRUE(result.Saved()) << result.Message();
   EXPECT_LE(host.log.reads.size(), 3u) << "the list's records in a few reads, none per moved job";
+  ResetSharedInstances();
+}
+
+// Jobs sent back together are read together: freeing ten jobs' marks costs a few reads of INVOL,
+// not one per job.
+TEST_P(JobLoadingTest, SendingJobsBackReadsTheirRecordsTogether) {
+  BuildCompany(300);
+  LoggingHost host(host_, "\\INVDB");
+  ScopedHost scoped(host);
+  ResetSharedInstances();
+  ASSERT_TRUE(form_.Form_Load());
+  GridModel& list = form_.board().Mg(0);
+  ASSERT_GE(list.Rows(), 10);
+  std::vector<int32_t> sent;
+  for (int r = 0; r < 10; ++r) sent.push_back(list.JobOf(r).job_number);
+  list.Select(0, 0, 9, 0);
+  host.log.reads.clear();
+  form_.moves().SendBack(0);
+  for (const int32_t job : sent) {
+    const GridModel& unassigned = form_.board().g;
+    bool found = false;
+    for (int r = 0; r < unassigned.Rows() && !found; ++r) found = unassigned.JobOf(r).job_number == job;
+    EXPECT_TRUE(found) << "job " << job << " went back";
+  }
+  EXPECT_LE(host.log.reads.size(), 3u) << "the jobs' records in a few reads, none per job";
+  ResetSharedInstances();
+}
+
+// The search's customers of every job on the board are what each job's tip says, read at once:
+// a few reads of INVOL and one of the customer file, not a keyed read per job.
+TEST_P(JobLoadingTest, TheCustomersOfEveryJobAreReadAtOnceAsTheTipsReadThem) {
+  BuildCompany(300);
+  LoggingHost invol(host_, "\\INVDB");
+  LoggingHost customers(invol, "\\CUSTDB");
+  ScopedHost scoped(customers);
+  ResetSharedInstances();
+  ASSERT_TRUE(form_.Form_Load());
+  invol.log.reads.clear();
+  const ExtraJobText texts = ReadCustomerNames(*gEngine, form_.board());
+  EXPECT_LE(invol.log.reads.size(), 3u);
+  EXPECT_EQ(customers.log.reads.size(), 1u) << "the customer file held whole";
+
+  std::set<int32_t> jobs;
+  const auto add = [&jobs](const GridModel& grid) {
+    for (int r = 0; r < grid.Rows(); ++r) jobs.insert(grid.JobOf(r).job_number);
+  };
+  add(form_.board().g);
+  for (const auto& grid : form_.board().mg) add(*grid);
+  ASSERT_GT(jobs.size(), 100u);
+  size_t named = 0;
+  for (const int32_t job : jobs) {
+    SCOPED_TRACE("job " + std::to_string(job));
+    const JobDetails tip = ReadJobDetails(*gEngine, job);
+    ASSERT_TRUE(tip.found);
+    ASSERT_EQ(texts.count(job), 1u);
+    EXPECT_EQ(texts.at(job), tip.SearchText());
+    if (tip.customer.starts_with("CUSTOMER") || tip.customer.starts_with("MAILING")) ++named;
+  }
+  EXPECT_GT(named, jobs.size() / 2) << "most jobs name a customer or a mailing-list entry";
+  EXPECT_EQ(texts.size(), jobs.size());
   ResetSharedInstances();
 }
 

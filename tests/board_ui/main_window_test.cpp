@@ -1482,6 +1482,58 @@ TEST_F(JobTipsTest, ATipTellsTheCardsFirstLinesAndAJobWhoseRecordWentMissingSays
   EXPECT_TRUE(w.JobTip(kUnassigned, RowOf(g, 1, 9)).contains("Job 9"));
 }
 
+// The customer of every job on the board is read at once after the board shows (and at every
+// Refresh): the search finds a customer's jobs on every list by name or account, no tip read
+// first, a mailing-list account too. A customer file that cannot be read is said beside the
+// count, and the board goes on.
+TEST_F(JobTipsTest, ACustomersNameOrAccountFindsEveryJobOfTheCustomerOnEveryList) {
+  AddMechanics(1);
+  company_.AddCustomer({5005, "MEI TANAKA"});
+  company_.AddMailing({6006, "ORLA QUINN"});
+  const auto billed = [](int32_t reference, int32_t account, int32_t mechanic) {
+    InvoiceRecord r = Job(reference, 'O', mechanic);
+    r.bill_to = account;
+    return r;
+  };
+  company_.AddJob({7, {billed(42, 5005, 0)}});
+  company_.AddJob({8, {billed(43, 6006, 0)}});
+  company_.AddJob({9, {billed(44, 5005, 3)}});
+  company_.AddJob({10, {billed(45, 5005, 0)}});
+  company_.AddJob({11, {Job(46)}});
+  schedules_[3] = {company_.ScheduleLine(billed(44, 5005, 3), 9)};
+  testing::FaultHost faults(host_);
+  ScopedHost scoped(faults);
+  MainWindow& w = Open();
+  w.ReadCustomers();
+  const struct {
+    const char* typed;
+    const char* count;
+  } cases[] = {{"tanaka", "1 of 3"}, {"MEI TANAKA", "1 of 3"}, {"5005", "1 of 3"}, {"quinn", "1 of 1"}, {"nobody", "no match"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    w.SearchField()->clear();
+    QTest::keyClicks(w.SearchField(), c.typed);
+    EXPECT_EQ(w.SearchCount()->text(), c.count);
+  }
+  w.SearchField()->clear();
+  QTest::keyClicks(w.SearchField(), "tanaka");
+  QTest::keyClick(w.SearchField(), Qt::Key_Return);
+  QTest::keyClick(w.SearchField(), Qt::Key_Return);
+  EXPECT_EQ(w.SearchCount()->text(), "3 of 3");
+  EXPECT_EQ(w.form().board().Mg(0).JobOf(w.form().board().Mg(0).Row()).job_number, 9) << "the match on the list";
+
+  // The customer file cannot be read at the next Refresh: the search says so and finds by the
+  // rows' own text still.
+  faults.unreadable = "CUSTDB";
+  QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
+  w.SearchField()->clear();
+  QTest::keyClicks(w.SearchField(), "tanaka");
+  EXPECT_TRUE(w.SearchCount()->text().startsWith("no match \u00B7 customers not read:")) << w.SearchCount()->text().toStdString();
+  EXPECT_TRUE(w.SearchCount()->text().contains("CUSTDB")) << w.SearchCount()->text().toStdString();
+  faults.unreadable.clear();
+  Close();
+}
+
 TEST_F(MainWindowTest, F1OpensTheHelpWithTheKeysOfTheJobMenuTheColoursAndTheVersion) {
   AddMechanics(1);
   MainWindow& w = Open();

@@ -282,7 +282,12 @@ class BoardE2eTest : public testing::BoardCompanyTest {
   void SetUp() override {
     host_.computer_name = HostName();  // the board program finds its terminal by this name
     file0_.tall_rows = true;
-    for (int32_t job = 1; job <= 5; ++job) records_[job] = company_.AddJob({job, {Job(10 + job, 'O', job)}})[0];
+    for (int32_t job = 1; job <= 5; ++job) {
+      InvoiceRecord r = Job(10 + job, 'O', job);
+      if (job == 2) r.bill_to = 5005;  // the one job of MEI TANAKA
+      records_[job] = company_.AddJob({job, {r}})[0];
+    }
+    company_.AddCustomer({5005, "MEI TANAKA"});
     for (int32_t job = 6; job <= 8; ++job) {
       InvoiceRecord r = Job(10 + job, job == 8 ? 'C' : 'O', 2);
       r.mechanic = 3;
@@ -427,6 +432,20 @@ TEST_F(BoardE2eTest, TheBoardFillsTheScreenAndAJobFoundByItsNumberIsActedOn) {
 
 // What a search is at is the job the keys act on: typed and left with Esc, a number whose digits
 // are in every row, and a finished job that "Show All Statuses" hides.
+// The program reads every job's customer once its board shows: the customer's name typed into
+// the search is at her job, which Enter after Esc opens.
+TEST_F(BoardE2eTest, ACustomersNameFindsHerJob) {
+  BoardWindow& b = *board_;
+  b.Click(b.MechanicRow(0, 0));
+  b.Key("ctrl+f");
+  for (const char* key : {"t", "a", "n", "a", "k", "a"}) b.Key(key);
+  b.Key("Escape");
+  b.Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return b.HasKeys("^Job: 2 "); })) << b.Log();
+  b.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !b.WindowOpen("^Job: 2 "); })) << b.Log();
+}
+
 TEST_F(BoardE2eTest, TheJobASearchIsAtIsTheJobTheKeysActOn) {
   BoardWindow& b = *board_;
   // Job 6 is selected on DAVE RUIZ's list; "7" is typed, no Enter: Esc and Delete send job 7 back.

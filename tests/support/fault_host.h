@@ -40,7 +40,7 @@ class FaultHost : public HostWrapper {
   }
 
   HostResult<std::unique_ptr<HostFile>> OpenShared(std::string_view path, bool create) override;
-  // Text files whose path ends in this name cannot be read (EIO) while it is set.
+  // Files whose path ends in this name cannot be opened or read (EIO) while it is set.
   std::string unreadable;
 
   HostResult<std::vector<std::string>> ReadTextLines(std::string_view path) override {
@@ -74,11 +74,12 @@ class FaultHost : public HostWrapper {
   // error (ENOENT, a name the server does not show as a file) is not.
   int error = EACCES;
 
- private:
   bool Unreadable(std::string_view path) const {
     return !unreadable.empty() && path.size() >= unreadable.size() &&
            path.substr(path.size() - unreadable.size()) == unreadable;
   }
+
+ private:
 
   // Atomic: the window's helper thread and a change check may call at the same time.
   std::atomic<int64_t> fail_at_{0};
@@ -92,7 +93,7 @@ class FaultFile : public HostFileWrapper {
   FaultFile(FaultHost& host, std::string_view path, std::unique_ptr<HostFile> target)
       : HostFileWrapper(std::move(target)), host_(host), path_(path) {}
   HostResult<int64_t> ReadAt(int64_t offset, char* buffer, size_t n) override {
-    if (host_.Step()) return HostStatus(EIO, path_);
+    if (host_.Step() || host_.Unreadable(path_)) return HostStatus(EIO, path_);
     return HostFileWrapper::ReadAt(offset, buffer, n);
   }
   HostStatus WriteAt(int64_t offset, const char* data, size_t n) override {
@@ -107,6 +108,7 @@ class FaultFile : public HostFileWrapper {
 
 inline HostResult<std::unique_ptr<HostFile>> FaultHost::OpenShared(std::string_view path, bool create) {
   if (Step()) return HostStatus(EACCES, path);
+  if (Unreadable(path)) return HostStatus(EIO, path);
   auto file = HostWrapper::OpenShared(path, create);
   if (!file.ok()) return file;
   return std::make_unique<FaultFile>(*this, path, std::move(file).value());
