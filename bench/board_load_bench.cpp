@@ -29,6 +29,7 @@
 
 #include "bench/process_memory.h"
 #include "bench/bench_host.h"
+#include "board/customer_names.h"
 #include "board/frm_tervalo.h"
 #include "board/job_card.h"
 #include "environment/shared_instances.h"
@@ -258,6 +259,14 @@ void Print(benchmark::State& state, CompanyOf company) {
   RunOnLoadedBoard(state, company, nullptr, [](frmTervalo& form) { form.PrintList(LongestList(form), kSheet80Columns); });
 }
 
+// The customers of every job on the board, which the window reads for its search once the board
+// shows (and at every Refresh).
+void CustomerNames(benchmark::State& state, CompanyOf company) {
+  RunOnLoadedBoard(state, company, nullptr, [](frmTervalo& form) {
+    benchmark::DoNotOptimize(ReadCustomerNames(form.Engine(), form.board()));
+  });
+}
+
 // The card of the first job of the longest list.
 void Card(benchmark::State& state, CompanyOf company) {
   RunOnLoadedBoard(state, company, nullptr, [](frmTervalo& form) {
@@ -312,6 +321,7 @@ int main(int argc, char** argv) {
   // Printing and the card come before the moves, which change the lists on the share.
   tervalo::Register("Print", tervalo::Print);
   tervalo::Register("Card", tervalo::Card);
+  tervalo::Register("CustomerNames", tervalo::CustomerNames);
   tervalo::Register("UpdateUnchanged", tervalo::UpdateUnchanged);
   tervalo::Register("UpdateAfterTenMoves", tervalo::UpdateAfterTenMoves);
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 #include "tools/share_builders/large_company.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -47,6 +48,11 @@ int32_t BuildLargeCompany(const std::filesystem::path& base, const std::string& 
     if (model % 10 == 9) continue;  // not in the part list: "NOT FOUND"
     company.AddPart({100 + model % 7, ModelName(model), "A01", "PART OF " + ModelName(model)});
   }
+  // A customer for about every two and a half jobs, as a shop's files hold them.
+  const int32_t customers = std::max(options.jobs * 2 / 5, 1);
+  for (int32_t account = 1; account <= customers; ++account) {
+    company.AddCustomer({account, "CUSTOMER " + std::to_string(account)});
+  }
   std::map<int32_t, std::vector<std::string>> schedules;
   int32_t records = 0;
   for (int32_t i = 0; i < options.jobs; ++i) {
@@ -57,6 +63,7 @@ int32_t BuildLargeCompany(const std::filesystem::path& base, const std::string& 
     r.priority = 1 + i % 8;
     r.status = "O12345 "[i % 7];
     SetUnit(r, i, options.catalogued);
+    r.bill_to = 1 + (i * 7) % customers;
     if (i < options.mechanics * options.scheduled_each) {
       r.mechanic = 1 + i / options.scheduled_each;
       const bool listed = (i % kModels) % 10 != 9;

@@ -19,7 +19,8 @@ struct LargeCompanyOptions {
 // Builds the company under base (base/unc for TERVALO_UNC_ROOT, base/tmp for TMPDIR), replacing
 // an earlier one; server SRV, directory CO1, terminal 7 for computer_name. Every fourth job with
 // more than one page has two requests (its last page is request 2); one catalogued model in ten
-// is missing from the part list. Returns the number of INVOL records written.
+// is missing from the part list; a customer (account and name) for about every two and a half
+// jobs, each job billed to one of them. Returns the number of INVOL records written.
 int32_t BuildLargeCompany(const std::filesystem::path& base, const std::string& computer_name,
                           const LargeCompanyOptions& options);
 
