@@ -138,7 +138,10 @@ bool JobMoves::DropOnUnassigned(const std::string& text, const PointerPlace& pla
 
 bool JobMoves::DropOnMechanic(int mechanic, const std::string& text, const PointerPlace& place) {
   GridModel& grid = Grid(mechanic);
-  const int target = std::max(place.y, 0) / std::max(place.row_height, 1) + grid.TopRow();
+  // A view that hides rows in between (the search's filter) knows the row; rows reckoned from
+  // the pointer's height hold only where the hidden rows are the finished ones at the bottom.
+  const int target =
+      place.row >= 0 ? place.row : std::max(place.y, 0) / std::max(place.row_height, 1) + grid.TopRow();
   return DropRowsAt(mechanic, text, std::min(target, grid.Rows()));
 }
 

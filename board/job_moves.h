@@ -42,6 +42,9 @@ struct PointerPlace {
   int y = 0;
   int row_height = 1;
   int view_height = 0;
+  // The grid row the drop goes before as the view shows the rows (rows it hides skipped; below
+  // the last row shown, the row after it); -1 when not known, then the row is reckoned from y.
+  int row = -1;
 };
 
 // The drag in progress (or the last one): kept between the press and the end of the drag.

@@ -46,11 +46,12 @@ inline constexpr ControlGeometry kPrintGrid{3360, 8520, 4695, 495};
 inline constexpr ControlGeometry kStatusLine{120, 9300, 0, 330};
 inline constexpr ControlGeometry kCheckPeriodLabel{0, 9300, 2400, 330};
 inline constexpr ControlGeometry kCheckPeriod{0, 9300, 1200, 330};
-// The top strip's controls: the search field, its "3 of 11", and the legend from the left
-// edge of the mechanic columns to the help button at the right.
+// The top strip's controls: the search field, its "3 of 11", the toggle that shows only the
+// matching jobs, and the legend from there to the help button at the right.
 inline constexpr ControlGeometry kSearchField{120, 60, 2500, 330};
-inline constexpr ControlGeometry kSearchCount{2700, 60, 1200, 330};
-inline constexpr ControlGeometry kLegend{4020, 60, 0, 330};
+inline constexpr ControlGeometry kSearchCount{2700, 60, 1800, 330};
+inline constexpr ControlGeometry kSearchFilter{4560, 60, 1260, 330};
+inline constexpr ControlGeometry kLegend{5940, 60, 0, 330};
 inline constexpr ControlGeometry kHelpButton{0, 60, 900, 330};
 }  // namespace design
 

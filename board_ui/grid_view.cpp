@@ -171,7 +171,30 @@ int GridView::MouseRow(const QPoint& viewport_pos) const { return rowAt(viewport
 
 PointerPlace GridView::PlaceOf(const QPoint& viewport_pos) const {
   const auto twips = [this](int pixels) { return PixelsToTwipsY(pixels, *this); };
-  return {twips(viewport_pos.y()), std::max(twips(RowHeightPixels()), 1), twips(viewport()->height())};
+  // Only a filter hides rows in between; otherwise the row follows from the height alone.
+  int row = -1;
+  if (!filter_.empty()) {
+    row = rowAt(viewport_pos.y());
+    if (row < 0) row = RowAfterLastShown();
+  }
+  return {twips(viewport_pos.y()), std::max(twips(RowHeightPixels()), 1), twips(viewport()->height()), row};
+}
+
+int GridView::RowAfterLastShown() const {
+  for (int r = model_.rowCount() - 1; r >= 0; --r) {
+    if (!isRowHidden(r)) return r + 1;
+  }
+  return 0;
+}
+
+void GridView::SetRowFilter(std::vector<bool> shown) {
+  if (shown.empty() && filter_.empty()) return;
+  filter_ = std::move(shown);
+  SyncRowStates(0, model_.rowCount() - 1);
+}
+
+bool GridView::FilteredOut(int row) const {
+  return static_cast<size_t>(row) < filter_.size() && !filter_[static_cast<size_t>(row)];
 }
 
 void GridView::ArmRowsDrag(const QPoint& viewport_pos) {
@@ -385,7 +408,7 @@ void GridView::SyncAll() {
 void GridView::SyncRowStates(int first, int last) {
   last = std::min(last, std::min(model_.rowCount(), grid().Rows()) - 1);
   for (int r = std::max(first, 0); r <= last; ++r) {
-    const bool hidden = grid().RowHidden(r);
+    const bool hidden = grid().RowHidden(r) || FilteredOut(r);
     if (isRowHidden(r) != hidden) setRowHidden(r, hidden);
   }
 }

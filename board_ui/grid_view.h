@@ -74,6 +74,10 @@ class GridView : public QTableView {
   void SetTipProvider(std::function<QString(int row)> tip) { tip_ = std::move(tip); }
   // Brings a row into view (the grid's top row follows) without changing the selection.
   void ShowRow(int row);
+  // Shows only the rows marked true (a row past the end of `shown` shows); empty: every row.
+  // Rows the grid itself hides (finished jobs) stay hidden either way; the grid's rows, their
+  // order and selection are not touched, so moves act on the rows as they are.
+  void SetRowFilter(std::vector<bool> shown);
 
  signals:
   // A mouse button went down over the grid. A handler that sets *cancel keeps the grid from
@@ -124,6 +128,9 @@ class GridView : public QTableView {
   void PushTopRowToGrid();
 
   int FirstVisibleColumn() const;
+  bool FilteredOut(int row) const;
+  // The row after the last one shown; 0 when none shows.
+  int RowAfterLastShown() const;
   bool FromBoard(const QDropEvent& event) const;
 
   enum class RightDrag { kNone, kRows, kRow };
@@ -135,6 +142,7 @@ class GridView : public QTableView {
   GridTableModel& model_;
   int default_lines_;
   std::vector<int> hidden_columns_;
+  std::vector<bool> filter_;  // SetRowFilter's rows
   bool syncing_ = false;  // the view is being set from the grid, or Qt is adjusting it
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -29,6 +30,18 @@ JobFinder::JobFinder(frmTervalo& form, FinderWindow window)
   });
   count_ = new QLabel(window_.window);
   count_->setObjectName("SearchCount");
+  filter_ = new QPushButton(tr("Only Matches"), window_.window);
+  filter_->setObjectName("SearchFilter");
+  filter_->setCheckable(true);
+  // On, it must be seen at a glance that jobs are left out of the grids.
+  filter_->setStyleSheet(QStringLiteral("QPushButton#SearchFilter:checked { background: #1f5fa8; color: white; "
+                                        "border: 1px solid #163f70; border-radius: 3px; }"));
+  filter_->setFocusPolicy(Qt::NoFocus);  // Ctrl+Shift+F from anywhere; Tab goes field -> grids
+  filter_->setToolTip(tr("Show only the jobs that match the search (Ctrl+Shift+F); moves work on what is shown"));
+  connect(filter_, &QPushButton::toggled, this, [this] {
+    MarkGrids();
+    ShowCount();
+  });
   CreateHiddenJobOffer();
   for (int grid = kUnassigned; grid < window_.mechanic_grids(); ++grid) {
     connect(&window_.view(grid)->gridModel(), &GridTableModel::gridSelectionChanged, this,
@@ -43,6 +56,7 @@ void JobFinder::Place(int shift, int offer_width) {
   };
   place(field_, design::kSearchField);
   place(count_, design::kSearchCount);
+  place(filter_, design::kSearchFilter);
   ControlGeometry offer = design::kSearchCount;
   offer.width = offer_width;
   place(hidden_offer_, offer);
@@ -52,6 +66,8 @@ void JobFinder::Focus() {
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
 }
+
+void JobFinder::ToggleFilter() { filter_->toggle(); }
 
 void JobFinder::BoardChanged() {
   if (!result_.matched.empty() || !field_->text().isEmpty()) Run();
@@ -120,15 +136,25 @@ void JobFinder::MarkGrids() {
       current_hit_ >= 0 ? &result_.hits[static_cast<size_t>(current_hit_)] : nullptr;
   for (int grid = kUnassigned; grid < window_.mechanic_grids(); ++grid) {
     const auto g = static_cast<size_t>(grid + 1);
-    GridTableModel& model = window_.view(grid)->gridModel();
-    model.SetSearchMarks(active, active ? result_.matched[g] : std::vector<bool>{},
-                         current != nullptr && current->grid == grid ? current->row : -1);
+    GridView* view = window_.view(grid);
+    view->gridModel().SetSearchMarks(active, active ? result_.matched[g] : std::vector<bool>{},
+                                     current != nullptr && current->grid == grid ? current->row : -1);
+    view->SetRowFilter(active && filter_->isChecked() ? result_.matched[g] : std::vector<bool>{});
   }
 }
 
 void JobFinder::SetCustomersNote(const QString& note) {
   customers_note_ = note;
   ShowCount();
+}
+
+int JobFinder::ShownJobs() const {
+  int shown = 0;
+  for (int grid = kUnassigned; grid < window_.mechanic_grids(); ++grid) {
+    const GridModel& model = window_.view(grid)->grid();
+    for (int r = 0; r < model.Rows(); ++r) shown += model.RowHidden(r) ? 0 : 1;
+  }
+  return shown;
 }
 
 void JobFinder::ShowCount() {
@@ -138,6 +164,10 @@ void JobFinder::ShowCount() {
     text.clear();
   } else if (count == 0) {
     text = tr("no match");
+  } else if (filter_->isChecked()) {
+    // Only the matches show: how many of the jobs that would show otherwise.
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    text = tr("%1 of %2").arg(numbers.toString(count), numbers.toString(ShownJobs()));
   } else if (current_hit_ >= 0) {
     text = tr("%1 of %2").arg(current_hit_ + 1).arg(count);
   } else {
@@ -157,6 +187,7 @@ void JobFinder::ShowCount() {
   }
   hidden_offer_->setVisible(hidden.has_value());
   count_->setVisible(!hidden);
+  filter_->setVisible(!hidden);
   window_.legend->setVisible(!hidden);
   field_->setAccessibleDescription(text);
 }

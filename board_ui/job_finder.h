@@ -40,6 +40,9 @@ class JobFinder : public QObject {
 
   QLineEdit* Field() const { return field_; }
   QLabel* Count() const { return count_; }
+  // "Only Matches": while it is on and the field finds something, the grids show only the jobs
+  // that match.
+  QPushButton* FilterButton() const { return filter_; }
   QWidget* HiddenJobOffer() const { return hidden_offer_; }
   QLabel* HiddenJobText() const { return hidden_text_; }
   QPushButton* ShowHiddenJobButton() const { return hidden_show_; }
@@ -51,6 +54,8 @@ class JobFinder : public QObject {
   void Place(int shift, int offer_width);
   // Ctrl+F: the keys to the field, its text selected.
   void Focus();
+  // Ctrl+Shift+F: "Only Matches" on or off.
+  void ToggleFilter();
   // F3 (+1) and Shift+F3 (-1): the next or previous match.
   void StepMatch(int step);
   // After every action on the board: the marks and the count follow the grids.
@@ -73,6 +78,8 @@ class JobFinder : public QObject {
   // The job of a match's row (0: none).
   int32_t HitJob(const SearchHit& hit) const;
   void ShowCount();
+  // The jobs the grids show without the filter (finished ones only with "Show All Statuses").
+  int ShownJobs() const;
   // Makes match `index` the current match: the one selection on the board (its grid's selection
   // and current row, every other grid's selection cleared); pages the mechanics when its list is
   // not shown.
@@ -93,6 +100,7 @@ class JobFinder : public QObject {
   FinderWindow window_;
   QLineEdit* field_ = nullptr;
   QLabel* count_ = nullptr;
+  QPushButton* filter_ = nullptr;
   QWidget* hidden_offer_ = nullptr;
   QLabel* hidden_text_ = nullptr;
   QPushButton* hidden_show_ = nullptr;

@@ -132,6 +132,11 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
   connect(find, &QAction::triggered, this, [this] {
     finder_->Focus();
   });
+  auto* only_matches = new QAction(tr("Only Matches"), this);
+  only_matches->setObjectName("OnlyMatches");
+  only_matches->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  connect(only_matches, &QAction::triggered, this, [this] { finder_->ToggleFilter(); });
+  addAction(only_matches);
   auto* next = new QAction(tr("Next Match"), this);
   next->setObjectName("FindNext");
   next->setShortcut(QKeySequence(Qt::Key_F3));

@@ -79,6 +79,7 @@ class MainWindow : public QWidget {
   // help button.
   QLineEdit* SearchField() const { return finder_->Field(); }
   QLabel* SearchCount() const { return finder_->Count(); }
+  QPushButton* SearchFilter() const { return finder_->FilterButton(); }
   // Shown instead of the count when the number typed names a finished job that is hidden: what
   // the job is, and a button that shows it.
   QWidget* HiddenJobOffer() const { return finder_->HiddenJobOffer(); }

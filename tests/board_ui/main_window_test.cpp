@@ -1131,6 +1131,63 @@ TEST_F(FindJobsTest, TheTextIsTakenLiterallyAndAJobNumberAndEnterSelectsThatJob)
   EXPECT_TRUE(w.mg(9)->isVisible());
 }
 
+// "Only Matches" (Ctrl+Shift+F) shows only the jobs that match, counted against the jobs shown
+// otherwise; the grids keep every row, and a job dropped among the matches lands where the
+// pointer is, not where it would land with every row shown.
+TEST_F(FindJobsTest, OnlyMatchesShowsTheMatchingJobsAndADropLandsWhereThePointerIs) {
+  AddMechanics(2);
+  company_.AddJob({7, {Unit(42, "HARLAN MOWER", "WONT START")}});
+  company_.AddJob({8, {Unit(43, "TOLVER GEN", "NO OUTPUT")}});
+  company_.AddJob({9, {Unit(44, "HARLAN TRIMMER", "CARB")}});
+  const InvoiceRecord listed[] = {Unit(45, "HARLAN EDGER", "BELT", 3), Unit(46, "TOLVER PUMP", "SEAL", 3),
+                                  Unit(47, "HARLAN BLOWER", "CORD", 3)};
+  for (int k = 0; k < 3; ++k) {
+    company_.AddJob({10 + k, {listed[k]}});
+    schedules_[3].push_back(company_.ScheduleLine(listed[k], 10 + k));
+  }
+  MainWindow& w = Open();
+  const GridModel& g = w.form().board().g;
+  const GridModel& list = w.form().board().Mg(0);
+  const auto row_of = [](const GridModel& grid, int col, int32_t job) {
+    for (int r = 0; r < grid.Rows(); ++r) {
+      if (GetJobNumber(grid.TextMatrix(r, col)) == job) return r;
+    }
+    return -1;
+  };
+  Type(w, "harlan");
+  EXPECT_EQ(w.SearchCount()->text(), "1 of 4");
+  QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(w.SearchFilter()->isChecked());
+  EXPECT_EQ(w.SearchCount()->text(), "4 of 6");
+  EXPECT_TRUE(w.g()->isRowHidden(row_of(g, 1, 8)));
+  EXPECT_FALSE(w.g()->isRowHidden(row_of(g, 1, 7)));
+  EXPECT_TRUE(w.mg(0)->isRowHidden(1)) << "job 11 (TOLVER PUMP)";
+  EXPECT_EQ(g.Rows(), 3);
+  EXPECT_EQ(list.Rows(), 3);
+
+  // Job 9 dropped onto job 12, the second row shown on the list: it goes before job 12.
+  QMimeData job;
+  job.setText(QString::fromLatin1(g.TextMatrix(row_of(g, 1, 9), 1).c_str()));
+  const QPoint on_job_12 = w.mg(0)->visualRect(w.mg(0)->model()->index(2, 0)).center();
+  QDragEnterEvent enter(on_job_12, Qt::CopyAction, &job, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.mg(0)->viewport(), &enter);
+  QDragMoveEvent over(on_job_12, Qt::CopyAction, &job, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.mg(0)->viewport(), &over);
+  QDropEvent drop(on_job_12, Qt::CopyAction, &job, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.mg(0)->viewport(), &drop);
+  ASSERT_TRUE(drop.isAccepted());
+  std::vector<int32_t> order;
+  for (int r = 0; r < list.Rows(); ++r) order.push_back(list.JobOf(r).job_number);
+  EXPECT_EQ(order, (std::vector<int32_t>{10, 11, 9, 12}));
+
+  // Off again: every row shows, and the count is the position among the matches.
+  QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(w.g()->isRowHidden(row_of(g, 1, 8)));
+  EXPECT_FALSE(w.mg(0)->isRowHidden(row_of(list, 0, 11)));
+  EXPECT_TRUE(w.SearchCount()->text().endsWith(" of 5")) << w.SearchCount()->text().toStdString();
+  Close();
+}
+
 TEST_F(FindJobsTest, TheSearchFollowsAMovedJob) {
   MainWindow& w = OpenBoard();
   Type(w, "tolver");
