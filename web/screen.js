@@ -96,6 +96,13 @@ function fillScreenLane(el) {
   rows.replaceChildren(...items);
 }
 
+// A job's first line with its number first ("Job: 21  Ref: 3000020"): a narrow lane cuts the
+// line's end, and the number is what the shop floor looks for. A line of another form stays.
+function numberFirst(line) {
+  const parts = line.trim().match(/^(.+?)\s{2,}(.+)$/);
+  return parts ? parts[2] + "  " + parts[1] : line;
+}
+
 function screenJob(job) {
   const li = document.createElement("li");
   li.className = "job screen-job" + (job.finished ? " finished" : "");
@@ -106,7 +113,7 @@ function screenJob(job) {
   job.lines.forEach((line, i) => {
     const span = document.createElement("span");
     span.className = i === 0 ? "line first" : "line";
-    span.textContent = line.replace(/\s+/g, " ").trim() || "\u00A0";
+    span.textContent = (i === 0 ? numberFirst(line) : line).replace(/\s+/g, " ").trim() || "\u00A0";
     li.append(span);
   });
   return li;
