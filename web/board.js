@@ -84,7 +84,7 @@ async function api(method, path, body, again = true) {
 // A shop-floor screen signs in again by the token this browser keeps (signin.js keeps it), with
 // no one at hand to type; any other account is sent to the sign-in page. True when signed in.
 function signInAgain() {
-  const token = localStorage.getItem("tervalo-screen");
+  const token = state.session.role === "screen" && localStorage.getItem("tervalo-screen");
   if (!token) {
     location.assign("signin.html?ended=1");
     return Promise.resolve(false);
@@ -547,7 +547,7 @@ async function undo() {
 // ---- Live updates: the event stream, and finding the server again when it was lost ----
 
 const RETRY_MS = [1000, 2000, 4000, 8000, 15000];  // the waits between tries, the last repeated
-const live = { source: null, tries: 0, timer: null, lost: false };
+const live = { source: null, tries: 0, timer: null, lost: false };  // lost: the board is read again once back
 
 function listen() {
   if (live.source) live.source.close();
@@ -567,17 +567,23 @@ function listen() {
     if (version !== state.version) loadBoard();
   });
   // The stream ended: the server stopped, the network went, or the session ended. The browser's
-  // own retry stops at a refusal and cannot sign a screen in again, so the page retries itself.
+  // own retry stops at a refusal and cannot sign a screen in again, so the page retries itself;
+  // the banner shows once a try finds the server out of reach (an ended session is no lost server).
   events.addEventListener("error", () => {
     events.close();
-    if (live.source === events) connectionLost();
+    if (live.source === events) retryLater();
   });
 }
 
-// Shows that the server is out of reach and tries again after a wait that grows with each try.
+// Shows that the server is out of reach, and tries again.
 function connectionLost() {
-  live.lost = true;
   document.getElementById("connection").hidden = false;
+  retryLater();
+}
+
+// Tries again after a wait that grows with each try.
+function retryLater() {
+  live.lost = true;
   if (live.timer) return;
   const wait = RETRY_MS[Math.min(live.tries, RETRY_MS.length - 1)];
   live.tries += 1;
