@@ -32,6 +32,8 @@ for path in ./usr/bin/tervalo ./usr/bin/tervalo-inspect \
   ./usr/bin/tervalo-server ./usr/share/man/man8/tervalo-server.8.gz \
   ./usr/share/tervalo/web/index.html ./usr/share/tervalo/web/board.js ./usr/share/tervalo/web/board.css \
   ./usr/share/tervalo/web/signin.html ./usr/share/tervalo/web/signin.js ./usr/share/tervalo/web/signin.css \
+  ./usr/share/tervalo/web/phone.js ./usr/share/tervalo/web/screen.js \
+  ./usr/share/tervalo/web/admin.html ./usr/share/tervalo/web/admin.js ./usr/share/tervalo/web/admin.css \
   ./etc/tervalo/server.conf ./usr/lib/systemd/system/tervalo-server.service \
   ./usr/share/doc/tervalo/copyright ./usr/share/doc/tervalo/changelog.gz \
   ./usr/share/doc/tervalo/README ./usr/share/doc/tervalo/examples/vltCatalog.ini; do

@@ -256,12 +256,21 @@ std::string InlineFileName(const std::string& name) {
   return "inline; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
 }
 
-// The account's fields of a request to add one: {"name", "role", "mechanic", "password"}.
+// The password of a request that sets one: {"password": "..."}; a screen's account needs none
+// (it gets a token), so for it the field may be left out.
+std::optional<std::string> ParsePassword(const json& value, bool needed, std::string& error) {
+  if (value.contains("password") && value["password"].is_string()) return value["password"].get<std::string>();
+  if (!needed && !value.contains("password")) return std::string();
+  error = "Send the password as {\"password\": \"...\"}.";
+  return std::nullopt;
+}
+
+// The account's fields of a request to add one: {"name", "role", "mechanic", "password"} (a
+// screen's account without "password").
 std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string& body, std::string& error) {
   const json value = json::parse(body, nullptr, false);
   if (value.is_discarded() || !value.is_object() || !value.contains("name") || !value["name"].is_string() ||
-      !value.contains("role") || !value["role"].is_string() || !value.contains("password") ||
-      !value["password"].is_string()) {
+      !value.contains("role") || !value["role"].is_string()) {
     error = "Send the account as {\"name\", \"role\", \"mechanic\", \"password\"}.";
     return std::nullopt;
   }
@@ -269,11 +278,11 @@ std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string
   account.name = value["name"].get<std::string>();
   const auto role = ParseRole(value["role"].get<std::string>());
   if (!role) {
-    error = "\"role\" must be writer, mechanic or admin.";
+    error = "\"role\" must be writer, mechanic, screen or admin.";
     return std::nullopt;
   }
   account.role = *role;
-  if (value.contains("mechanic")) {
+  if (value.contains("mechanic") && !value["mechanic"].is_null()) {
     const auto number = ParseJobNumber(value["mechanic"], 1, 65535);
     if (!number) {
       error = "\"mechanic\" must be a mechanic's number.";
@@ -281,7 +290,9 @@ std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string
     }
     account.mechanic = *number;
   }
-  return std::make_pair(std::move(account), value["password"].get<std::string>());
+  auto password = ParsePassword(value, account.role != Role::kScreen, error);
+  if (!password) return std::nullopt;
+  return std::make_pair(std::move(account), std::move(*password));
 }
 
 }  // namespace
@@ -743,9 +754,34 @@ void BoardServer::AccountRoutes() {
     auto added = ParseNewAccount(req.body, error);
     if (!added) return SendError(res, 400, error);
     const std::string name = added->first.name;
-    if (!sign_in_.AddAccount(std::move(added->first), added->second, error)) return SendError(res, 409, error);
+    std::string token;
+    if (!sign_in_.AddAccount(std::move(added->first), added->second, token, error)) return SendError(res, 409, error);
     std::fprintf(stderr, "accounts: %s added by %s\n", name.c_str(), caller->account.c_str());
-    SendJson(res, 201, {{"added", name}});
+    json body = {{"added", name}};
+    if (!token.empty()) body["token"] = token;  // a screen's, told this once
+    SendJson(res, 201, body);
+  });
+
+  // A new password for an account, or a new token for a screen's (told in the answer, this once);
+  // the account's sessions end at their next request.
+  http.Post(R"(/api/accounts/([a-z0-9._-]{1,32})/reset)", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto caller = Admit(req, res, BoardAction::kAccounts);
+    if (!caller || !JsonBody(req, res)) return;
+    const std::string name = req.matches[1].str();
+    const std::vector<Account> accounts = sign_in_.Accounts();
+    const auto account = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.name == name; });
+    if (account == accounts.end()) return SendError(res, 404, "There is no account " + name + ".");
+    const json value = json::parse(req.body, nullptr, false);
+    std::string error;
+    const auto password = value.is_object() ? ParsePassword(value, account->role != Role::kScreen, error) : std::nullopt;
+    if (!password) return SendError(res, 400, error.empty() ? "The request is not a JSON object." : error);
+    std::string token;
+    if (!sign_in_.ResetAccount(name, *password, token, error)) return SendError(res, 409, error);
+    std::fprintf(stderr, "accounts: %s given a new %s by %s\n", name.c_str(), token.empty() ? "password" : "token",
+                 caller->account.c_str());
+    json body = {{"reset", name}};
+    if (!token.empty()) body["token"] = token;
+    SendJson(res, 200, body);
   });
 
   http.Delete(R"(/api/accounts/([a-z0-9._-]{1,32}))", [this](const httplib::Request& req, httplib::Response& res) {

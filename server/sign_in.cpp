@@ -168,32 +168,69 @@ std::vector<Account> SignIn::Accounts() {
   return accounts;
 }
 
-bool SignIn::AddAccount(Account account, const std::string& password, std::string& error) {
-  if (account.role == Role::kScreen) return error = "a screen's account is made with its token by `tervalo-server user add`", false;
-  if (auto refused = RefusePassword(password)) return error = *refused, false;
-  account.secret = HashPassword(password, cost_);
-  if (account.secret.empty()) return error = "the password could not be hashed (out of memory?)", false;
+std::optional<std::string> SignIn::NewSecret(Role role, const std::string& password, std::string& token,
+                                            std::string& error) {
+  if (role == Role::kScreen) {
+    token = NewScreenToken();
+    return TokenSecret(token);
+  }
+  if (auto refused = RefusePassword(password)) return error = *refused, std::nullopt;
+  std::string hash = HashPassword(password, cost_);
+  if (hash.empty()) return error = "the password could not be hashed (out of memory?)", std::nullopt;
+  return hash;
+}
+
+bool SignIn::ChangeFile(const std::function<bool(AccountFile&, std::string&)>& change, std::string& error) {
   std::lock_guard lock(mutex_);
   const AccountFileLock file_lock(file_.path());
   if (!file_lock.held()) return error = AccountFileLock::kBusy, false;
   Reload();
   AccountFile changed = file_;
-  if (!changed.Add(std::move(account), error) || !changed.Save(error)) return false;
+  if (!change(changed, error) || !changed.Save(error)) return false;
   file_ = std::move(changed);
   NoteFileRead();
   return true;
 }
 
-bool SignIn::RemoveAccount(const std::string& name, std::string& error) {
-  std::lock_guard lock(mutex_);
-  const AccountFileLock file_lock(file_.path());
-  if (!file_lock.held()) return error = AccountFileLock::kBusy, false;
-  Reload();
-  AccountFile changed = file_;
-  if (!changed.Remove(name, error) || !changed.Save(error)) return false;
-  file_ = std::move(changed);
-  NoteFileRead();
+bool SignIn::AddAccount(Account account, const std::string& password, std::string& token, std::string& error) {
+  std::string made;
+  auto secret = NewSecret(account.role, password, made, error);
+  if (!secret) return false;
+  account.secret = std::move(*secret);
+  if (!ChangeFile([&](AccountFile& file, std::string& why) { return file.Add(std::move(account), why); }, error)) {
+    return false;
+  }
+  token = made;
   return true;
+}
+
+bool SignIn::ResetAccount(const std::string& name, const std::string& password, std::string& token,
+                          std::string& error) {
+  std::optional<Role> role;
+  {
+    std::lock_guard lock(mutex_);
+    Reload();
+    if (const Account* account = file_.Find(name)) role = account->role;
+  }
+  if (!role) return error = "there is no account " + name, false;
+  // The secret is made outside the lock (a password's hash takes a tenth of a second); an account
+  // given another role meanwhile is not given a secret of the old role's kind.
+  std::string made;
+  auto secret = NewSecret(*role, password, made, error);
+  if (!secret) return false;
+  const bool changed = ChangeFile(
+      [&](AccountFile& file, std::string& why) {
+        const Account* now = file.Find(name);
+        if (now != nullptr && now->role != *role) return why = "the account " + name + " was changed meanwhile; try again", false;
+        return file.SetSecret(name, std::move(*secret), why);
+      },
+      error);
+  if (changed) token = made;
+  return changed;
+}
+
+bool SignIn::RemoveAccount(const std::string& name, std::string& error) {
+  return ChangeFile([&](AccountFile& file, std::string& why) { return file.Remove(name, why); }, error);
 }
 
 }  // namespace tervalo

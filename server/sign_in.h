@@ -7,6 +7,7 @@
 // Thread rules: every public member may be called from any thread.
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,9 +55,12 @@ class SignIn {
   void SignOut(const std::string& session_id);
 
   // The accounts as an admin sees them (no secrets), and the admin's changes to them; each
-  // change is written to the file at once. False with the reason.
+  // change is written to the file at once. False with the reason. An account is added, or given
+  // a new secret, with `password`; a screen's account instead gets a new token, put in `token`
+  // (the only time it is told: the file keeps its hash).
   std::vector<Account> Accounts();
-  bool AddAccount(Account account, const std::string& password, std::string& error);
+  bool AddAccount(Account account, const std::string& password, std::string& token, std::string& error);
+  bool ResetAccount(const std::string& name, const std::string& password, std::string& token, std::string& error);
   bool RemoveAccount(const std::string& name, std::string& error);
 
   // The hash cost of passwords set through AddAccount (tests make them fast).
@@ -68,6 +72,11 @@ class SignIn {
   // Notes the file's time and size as those of the accounts now held; the lock is held.
   void NoteFileRead();
   SignInAnswer Opened(const Account& account, const std::string& address);
+  // What the file keeps of a new secret for an account of `role`: the password's hash, or a new
+  // token's hash with the token in `token`; nothing with the reason when the password is refused.
+  std::optional<std::string> NewSecret(Role role, const std::string& password, std::string& token, std::string& error);
+  // Makes one change of the file under its lock, on the accounts as they are now, and writes it.
+  bool ChangeFile(const std::function<bool(AccountFile&, std::string&)>& change, std::string& error);
 
   SessionStore sessions_;
   SignInLimits limits_;

@@ -6,6 +6,10 @@
 // With accounts the page first asks who is signed in (/api/session): without a session it goes to
 // the sign-in page; a mechanic's account sees its own list (/api/lists/N); only a writer's gets the
 // controls that change the board. The server refuses whatever a role may not do: this only hides.
+//
+// The page has three views of the board: the lanes (this file), a phone's single list
+// (phone.js: a mechanic's own, or any list on a narrow page) and the shop-floor screen's
+// (screen.js: every lane fitted to the screen, paged by itself).
 "use strict";
 
 const ROW_HEIGHT = 82;       // px of one job (5 lines), the same for every row: lanes draw only what shows
@@ -20,7 +24,20 @@ const state = {
   dismissed: null,   // the notices the user dismissed
   focusAfter: null,  // the job the keys moved: { lane, job }
   session: { accounts: false },  // who is signed in, and the CSRF token every change carries
+  view: "board",     // "board", "phone" or "screen": see viewOf
+  signingIn: null,   // a screen's sign-in by its token under way
 };
+
+// A page this narrow (a phone) shows one list at a time, as a mechanic's phone does.
+const NARROW = window.matchMedia("(max-width: 600px)");
+
+// Which view of the board this page shows: the screen's for a shop-floor screen, a phone's for a
+// mechanic (he has one list) and on a narrow page, else the lanes.
+function viewOf() {
+  if (state.session.role === "screen") return "screen";
+  if (state.session.role === "mechanic" || NARROW.matches) return "phone";
+  return "board";
+}
 
 // Whether this page may change the board: without accounts (this machine only), or a writer.
 function canMove() { return !state.session.accounts || state.session.role === "writer"; }
@@ -38,19 +55,59 @@ function pageId() {
   return id;
 }
 
-async function api(method, path, body) {
+// One request to the server: { ok, status, data }. A server out of reach answers status 0 (and
+// the page looks for it again); a session that ended is signed in again where it can be.
+async function api(method, path, body, again = true) {
   const init = { method, headers: { "X-Tervalo-User": state.user } };
   if (state.session.csrf) init.headers["X-Tervalo-CSRF"] = state.session.csrf;
   if (body !== undefined) {
     init.headers["Content-Type"] = "application/json";
     init.body = JSON.stringify(body);
   }
-  const res = await fetch(path, init);
-  // The session ended (idle, too old, signed out elsewhere, the account changed): sign in again.
-  if (res.status === 401 && state.session.accounts) location.assign("signin.html?ended=1");
+  let res;
+  try {
+    res = await fetch(path, init);
+  } catch (e) {
+    connectionLost();
+    return { ok: false, status: 0, data: { error: "The server cannot be reached; the page tries again by itself." } };
+  }
+  // The session ended (idle, too old, signed out elsewhere, the account changed, the server
+  // restarted): a screen signs in again by its token and asks once more; others sign in by hand.
+  if (res.status === 401 && state.session.accounts && again && await signInAgain()) {
+    return api(method, path, body, false);
+  }
   let data = {};
   try { data = await res.json(); } catch (e) { data = { error: "The server sent no answer (" + res.status + ")." }; }
   return { ok: res.ok, status: res.status, data };
+}
+
+// A shop-floor screen signs in again by the token this browser keeps (signin.js keeps it), with
+// no one at hand to type; any other account is sent to the sign-in page. True when signed in.
+function signInAgain() {
+  const token = state.session.role === "screen" && localStorage.getItem("tervalo-screen");
+  if (!token) {
+    location.assign("signin.html?ended=1");
+    return Promise.resolve(false);
+  }
+  if (!state.signingIn) {
+    state.signingIn = (async () => {
+      try {
+        const res = await fetch("api/signin", { method: "POST", headers: { "Content-Type": "application/json" },
+                                                body: JSON.stringify({ token }) });
+        // A token the server no longer knows: the sign-in page says so.
+        if (res.status === 401) location.assign("signin.html?ended=1");
+        if (!res.ok) return false;
+        state.session = await res.json();
+        return true;
+      } catch (e) {
+        connectionLost();
+        return false;
+      } finally {
+        state.signingIn = null;
+      }
+    })();
+  }
+  return state.signingIn;
 }
 
 // The bar above the board: an error of the last request, or the notices of the board. Notices
@@ -73,12 +130,16 @@ async function loadBoard() {
   // One load at a time; a change told meanwhile loads again after it.
   if (state.loading) { state.reload = true; return state.loading; }
   state.loading = (async () => {
-    do {
-      state.reload = false;
-      const res = await api("GET", boardPath());
-      if (res.ok) draw(res.data); else tell(res.data.error, true);
-    } while (state.reload);
-    state.loading = null;
+    try {
+      do {
+        state.reload = false;
+        const res = await api("GET", boardPath());
+        // Out of reach (status 0) the banner says so, and the board is read again once back.
+        if (res.ok) draw(res.data); else if (res.status) tell(res.data.error, true);
+      } while (state.reload);
+    } finally {
+      state.loading = null;
+    }
   })();
   return state.loading;
 }
@@ -86,7 +147,6 @@ async function loadBoard() {
 function laneKey(id) { return String(id); }
 
 function draw(board) {
-  const had = focusedJob();
   state.board = board;
   state.version = board.version;
   document.getElementById("caption").textContent = board.caption;
@@ -101,11 +161,19 @@ function draw(board) {
   }));
   const told = [...board.notices, ...board.problems].join("\n");
   if (!document.getElementById("notices").classList.contains("error")) tell(told, false);
+  if (state.view === "phone") drawPhone(board);
+  else if (state.view === "screen") drawScreen(board);
+  else drawLanes(board);
+  document.body.dataset.version = board.version;
+}
 
+// The board view: the unassigned jobs and every mechanic's lane side by side.
+function drawLanes(board) {
+  const had = focusedJob();
   const unassignedArea = document.getElementById("unassigned-area");
   const mechanics = document.getElementById("mechanics");
   const keep = new Map();
-  for (const el of document.querySelectorAll(".lane")) keep.set(el.dataset.lane, el.querySelector(".rows").scrollTop);
+  for (const el of document.querySelectorAll("#board .lane")) keep.set(el.dataset.lane, el.querySelector(".rows").scrollTop);
   const lanes = board.lanes.map(lane => drawLane(lane, keep.get(laneKey(lane.id)) || 0));
   unassignedArea.replaceChildren(lanes[0]);
   mechanics.replaceChildren(...lanes.slice(1));
@@ -113,7 +181,6 @@ function draw(board) {
   for (const el of lanes) fillRows(el);
   restoreFocus(had);
   document.getElementById("board").setAttribute("aria-busy", "false");
-  document.body.dataset.version = board.version;
 }
 
 // The job that has the keys, to give them back once the lanes are drawn again.
@@ -125,7 +192,7 @@ function focusedJob() {
 
 // Gives the keys to a job, brought into view in its list; false when the list does not show it.
 function focusJob(want) {
-  const laneEl = want && document.querySelector(`.lane[data-lane="${want.lane}"]`);
+  const laneEl = want && document.querySelector(`#board .lane[data-lane="${want.lane}"]`);
   const index = laneEl ? laneEl.shown.findIndex(j => jobKey(j) === want.job) : -1;
   if (index < 0) return false;
   const rows = laneEl.querySelector(".rows");
@@ -477,12 +544,62 @@ async function undo() {
   await loadBoard();
 }
 
+// ---- Live updates: the event stream, and finding the server again when it was lost ----
+
+const RETRY_MS = [1000, 2000, 4000, 8000, 15000];  // the waits between tries, the last repeated
+const live = { source: null, tries: 0, timer: null, lost: false };  // lost: the board is read again once back
+
 function listen() {
+  if (live.source) live.source.close();
   const events = new EventSource("/api/events");
+  live.source = events;
+  events.addEventListener("open", () => {
+    live.tries = 0;
+    if (!live.lost) return;
+    // Back: the board is read again whatever version the server now counts (a restarted server
+    // counts from the start again).
+    live.lost = false;
+    document.getElementById("connection").hidden = true;
+    loadBoard();
+  });
   events.addEventListener("board", e => {
     const version = JSON.parse(e.data).version;
     if (version !== state.version) loadBoard();
   });
+  // The stream ended: the server stopped, the network went, or the session ended. The browser's
+  // own retry stops at a refusal and cannot sign a screen in again, so the page retries itself;
+  // the banner shows once a try finds the server out of reach (an ended session is no lost server).
+  events.addEventListener("error", () => {
+    events.close();
+    if (live.source === events) retryLater();
+  });
+}
+
+// Shows that the server is out of reach, and tries again.
+function connectionLost() {
+  document.getElementById("connection").hidden = false;
+  retryLater();
+}
+
+// Tries again after a wait that grows with each try.
+function retryLater() {
+  live.lost = true;
+  if (live.timer) return;
+  const wait = RETRY_MS[Math.min(live.tries, RETRY_MS.length - 1)];
+  live.tries += 1;
+  live.timer = setTimeout(reconnect, wait);
+}
+
+// One try: the session (signed in again by api() where it ended), then the event stream, whose
+// opening tells that the page is back.
+async function reconnect() {
+  live.timer = null;
+  if (live.source) live.source.close();
+  const res = await api("GET", "/api/session");
+  if (res.status === 0 || res.status === 401) return;  // another try is planned, or signing in by hand
+  if (!res.ok) { connectionLost(); return; }
+  if (res.data.accounts) state.session = res.data;
+  listen();
 }
 
 document.getElementById("undo").addEventListener("click", undo);
@@ -502,8 +619,13 @@ document.addEventListener("keydown", e => {
     redraw();
   }
 });
-const fillAll = () => { for (const el of document.querySelectorAll(".lane")) fillRows(el); };
-window.addEventListener("resize", fillAll);
+const fillAll = () => { for (const el of document.querySelectorAll("#board .lane")) fillRows(el); };
+window.addEventListener("resize", () => { if (state.view === "screen") redraw(); else fillAll(); });
+// A page made narrower or wider than a phone's changes its view.
+NARROW.addEventListener("change", () => {
+  showView(viewOf());
+  redraw();
+});
 document.getElementById("mechanics").addEventListener("scroll", fillAll, { passive: true });
 // Who is signed in: the account's name, its sign-out, and only the controls its role may use.
 async function startSession() {
@@ -511,15 +633,28 @@ async function startSession() {
   if (res.status === 401) location.assign("signin.html");
   if (!res.ok) { tell(res.data.error, true); return false; }
   state.session = res.data;
+  showView(viewOf());
   if (!state.session.accounts) return true;
   const account = document.getElementById("account");
   account.textContent = state.session.account + " (" + state.session.role + ")";
   account.hidden = false;
-  document.getElementById("signout").hidden = false;
+  // A shop-floor screen has no one to sign it out: it keeps no controls at all.
+  document.getElementById("signout").hidden = state.session.role === "screen";
+  document.getElementById("admin").hidden = state.session.role !== "admin";
   document.getElementById("undo").hidden = !canMove();
   document.getElementById("refresh").hidden = !canMove();
   document.body.dataset.role = state.session.role;
   return true;
+}
+
+// Shows one view's area and hides the others'; the style sheet lays out each view's header.
+function showView(view) {
+  state.view = view;
+  document.body.dataset.view = view;
+  document.getElementById("board").hidden = view !== "board";
+  document.getElementById("phone").hidden = view !== "phone";
+  document.getElementById("screen").hidden = view !== "screen";
+  if (view === "screen") startPaging(); else stopPaging();
 }
 
 document.getElementById("signout").addEventListener("click", async () => {

@@ -161,6 +161,8 @@ const ActionCase kActions[] = {
     {"Refresh", "POST", "/api/refresh", "{}", 200, 403, 403, 403},
     {"ListAccounts", "GET", "/api/accounts", "", 403, 403, 403, 200},
     {"AddAnAccount", "POST", "/api/accounts", kNewAccount, 403, 403, 403, 201},
+    {"AddAScreen", "POST", "/api/accounts", R"({"name": "tv-2", "role": "screen"})", 403, 403, 403, 201},
+    {"ResetAPassword", "POST", "/api/accounts/dave/reset", R"({"password": "another-one-9"})", 403, 403, 403, 200},
     {"RemoveAnAccount", "DELETE", "/api/accounts/dave", "", 403, 403, 403, 200},
     {"WhoIsSignedIn", "GET", "/api/session", "", 200, 200, 200, 200},
     {"MoveLog", "GET", "/api/moves", "", 403, 403, 403, 200},
@@ -233,6 +235,100 @@ const SpoiledCase kSpoiled[] = {
      "changed or removed"},
 };
 INSTANTIATE_TEST_SUITE_P(Sessions, SpoiledSessionTest, ::testing::ValuesIn(kSpoiled),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// An admin's change of the accounts through the API, and what must hold after it.
+struct AccountChangeCase {
+  std::string name;
+  std::string method, path, body;
+  int status;
+  // Checks the change took effect; `answer` is the change's answer, `dave` a session of dave's
+  // opened before it.
+  std::function<void(AccessTest&, const json& answer, const Credentials& dave)> check;
+};
+void PrintTo(const AccountChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class AccountChangeTest : public AccessTest, public ::testing::WithParamInterface<AccountChangeCase> {};
+
+// Each change is refused without the session's CSRF token, changing nothing; with it, it is made.
+TEST_P(AccountChangeTest, IsMadeOnlyWithTheCsrfToken) {
+  const AccountChangeCase& c = GetParam();
+  StartWithAccounts();
+  const Credentials dave = SignInAs(Who::kMechanic);
+  Credentials boss = SignInAs(Who::kAdmin);
+  const std::string csrf = boss.csrf;
+  boss.csrf.clear();
+  const Snapshot before = Take();
+  auto res = Ask(c.method, c.path, c.body, boss);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 403) << res->body;
+  EXPECT_TRUE(Take() == before) << "refused without the CSRF token, nothing changed";
+  EXPECT_EQ(Ask("GET", "/api/lists/3", "", dave)->status, 200) << "dave's session goes on";
+
+  boss.csrf = csrf;
+  res = Ask(c.method, c.path, c.body, boss);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, c.status) << res->body;
+  if (c.status >= 400) {
+    EXPECT_TRUE(Take() == before) << "a refused change leaves the accounts as they were";
+  }
+  const std::string text = ReadText(accounts_);
+  EXPECT_EQ(text.find("brand-new-pass-1"), std::string::npos) << "no password in clear: " << text;
+  c.check(*this, json::parse(res->body), dave);
+}
+
+const AccountChangeCase kAccountChanges[] = {
+    {"AddAMechanic", "POST", "/api/accounts", R"({"name": "eve", "role": "mechanic", "mechanic": 4, "password": "brand-new-pass-1"})", 201,
+     [](AccessTest& t, const json&, const Credentials&) {
+       auto res = t.SignIn({{"name", "eve"}, {"password", "brand-new-pass-1"}});
+       ASSERT_EQ(res->status, 200) << res->body;
+       EXPECT_EQ(json::parse(res->body)["role"], "mechanic");
+       EXPECT_EQ(json::parse(res->body)["mechanic"], 4);
+     }},
+    {"AddAScreenTellsItsTokenOnce", "POST", "/api/accounts", R"({"name": "tv-2", "role": "screen"})", 201,
+     [](AccessTest& t, const json& answer, const Credentials&) {
+       const std::string token = answer.value("token", "");
+       ASSERT_EQ(token.size(), 64u) << answer;
+       EXPECT_EQ(ReadText(t.accounts_).find(token), std::string::npos) << "the file keeps the token's hash only";
+       auto res = t.SignIn({{"token", token}});
+       ASSERT_EQ(res->status, 200) << res->body;
+       EXPECT_EQ(json::parse(res->body)["account"], "tv-2");
+       EXPECT_EQ(t.Ask("GET", "/api/accounts", "", t.SignInAs(Who::kAdmin))->body.find(token), std::string::npos);
+     }},
+    {"ResetAPasswordEndsTheSessions", "POST", "/api/accounts/dave/reset", R"({"password": "brand-new-pass-1"})", 200,
+     [](AccessTest& t, const json& answer, const Credentials& dave) {
+       EXPECT_FALSE(answer.contains("token")) << answer;
+       EXPECT_EQ(t.Ask("GET", "/api/lists/3", "", dave)->status, 401) << "the old session ended";
+       EXPECT_EQ(t.SignIn({{"name", "dave"}, {"password", AccessTest::kPassword}})->status, 401) << "the old password is gone";
+       EXPECT_EQ(t.SignIn({{"name", "dave"}, {"password", "brand-new-pass-1"}})->status, 200);
+     }},
+    {"ResetAScreenGivesANewToken", "POST", "/api/accounts/floor-tv/reset", "{}", 200,
+     [](AccessTest& t, const json& answer, const Credentials&) {
+       const std::string token = answer.value("token", "");
+       ASSERT_EQ(token.size(), 64u) << answer;
+       EXPECT_EQ(t.SignIn({{"token", AccessTest::kToken}})->status, 401) << "the old token signs in no more";
+       EXPECT_EQ(t.SignIn({{"token", token}})->status, 200);
+     }},
+    {"RemoveAMechanic", "DELETE", "/api/accounts/dave", "", 200,
+     [](AccessTest& t, const json&, const Credentials& dave) {
+       EXPECT_EQ(t.Ask("GET", "/api/lists/3", "", dave)->status, 401) << "his session ended";
+       EXPECT_EQ(t.SignIn({{"name", "dave"}, {"password", AccessTest::kPassword}})->status, 401);
+     }},
+    {"ResetAnUnknownAccount", "POST", "/api/accounts/nobody/reset", R"({"password": "brand-new-pass-1"})", 404,
+     [](AccessTest&, const json& answer, const Credentials&) {
+       EXPECT_EQ(answer.value("error", ""), "There is no account nobody.");
+     }},
+    {"ResetWithAShortPassword", "POST", "/api/accounts/dave/reset", R"({"password": "short"})", 409,
+     [](AccessTest& t, const json& answer, const Credentials& dave) {
+       EXPECT_NE(answer.value("error", "").find("8 characters"), std::string::npos) << answer;
+       EXPECT_EQ(t.Ask("GET", "/api/lists/3", "", dave)->status, 200) << "his session goes on";
+     }},
+    {"ResetAPasswordWithoutOne", "POST", "/api/accounts/dave/reset", "{}", 400,
+     [](AccessTest&, const json& answer, const Credentials&) {
+       EXPECT_NE(answer.value("error", "").find("password"), std::string::npos) << answer;
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Admin, AccountChangeTest, ::testing::ValuesIn(kAccountChanges),
                          [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(AccessTest, TheSessionCookieIsRandomHttpOnlyAndStrict) {

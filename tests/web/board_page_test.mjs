@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
-import { openPage, pick, mouseDrag, laneHas } from "./page_driver.mjs";
+import { openPage, pick, mouseDrag, laneHas, serving, stop } from "./page_driver.mjs";
 
 const need = name => {
   const value = process.env[name];
@@ -63,17 +63,7 @@ function scheduleFile(mechanic) {
 async function startServer(serverEnv = env, more = []) {
   const proc = spawn(SERVER, ["--port", "0", "--web", WEB_ROOT, "--check-ms", "200", "--sheet-program", BOARD, ...more], { env: serverEnv, stdio: ["ignore", "pipe", "inherit"] });
   servers.push(proc);
-  const address = await new Promise((resolve, reject) => {
-    let text = "";
-    proc.stdout.on("data", chunk => {
-      text += chunk;
-      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve(m[0]);
-    });
-    proc.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
-    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000).unref();
-  });
-  return { proc, url: address };
+  return { proc, url: await serving(proc) };
 }
 
 before(async () => {
@@ -97,10 +87,7 @@ after(async () => {
   if (browser) await browser.close();
   for (const proc of servers) {
     if (proc.exitCode !== null) continue;
-    const ended = new Promise(resolve => proc.on("exit", (code, signal) => resolve({ code, signal })));
-    proc.kill("SIGTERM");
-    const { code } = await ended;
-    assert.equal(code, 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
+    assert.equal(await stop(proc), 0, "the server stops cleanly on SIGTERM (and AddressSanitizer found nothing)");
   }
   if (dir) rmSync(dir, { recursive: true, force: true });
   if (stateDir) rmSync(stateDir, { recursive: true, force: true });

@@ -1,5 +1,5 @@
 // What the browser tests do on the board's page as a person would: open it, pick a job and a
-// lane, drag with the mouse, and wait until a lane shows a job.
+// lane, drag with the mouse, and wait until a lane shows a job; and the server they start.
 
 // Opens the page in a new browser window of 1366x768 and waits until the lanes are drawn.
 export async function openPage(browser, address, options = {}) {
@@ -37,3 +37,25 @@ export const laneHas = (page, mechanic, number, timeout = 10000) =>
     const lane = document.querySelector(`.lane[data-lane="${m}"]`);
     return lane && lane.laneData.jobs.some(job => job.job === j);
   }, [String(mechanic), number], { timeout });
+
+// The address a started tervalo-server serves at, once it prints it.
+export function serving(proc) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    proc.stdout.on("data", chunk => {
+      text += chunk;
+      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
+    });
+    proc.on("exit", code => reject(new Error(`tervalo-server ended with ${code} before serving`)));
+    setTimeout(() => reject(new Error("tervalo-server did not start within 60 s")), 60000).unref();
+  });
+}
+
+// Stops a started tervalo-server as systemd does (SIGTERM); resolves with its exit code.
+export function stop(proc) {
+  if (proc.exitCode !== null) return Promise.resolve(proc.exitCode);
+  const ended = new Promise(resolve => proc.on("exit", code => resolve(code)));
+  proc.kill("SIGTERM");
+  return ended;
+}
