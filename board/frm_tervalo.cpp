@@ -194,8 +194,8 @@ void frmTervalo::ReportDroppedRows(const std::vector<DroppedRow>& rows, bool las
   Tell(lasting ? "gone" : "", std::move(notice));
 }
 
-const MechanicLayout& frmTervalo::Form_Resize(int width) {
-  layout_ = ArrangeMechanicGrids(ApplyMinimumWidth(width), board_.mechanics.MechanicCount);
+const MechanicLayout& frmTervalo::Form_Resize(int width, int unassigned_extra) {
+  layout_ = ArrangeMechanicGrids(ApplyMinimumWidth(width), board_.mechanics.MechanicCount, unassigned_extra);
   return layout_;
 }
 

@@ -41,7 +41,8 @@ class frmTervalo {
 
   // The window's width after the minimum is applied, and where the mechanic grids go.
   static int ApplyMinimumWidth(int width) { return width < kMinimumWindowWidth ? kMinimumWindowWidth : width; }
-  const MechanicLayout& Form_Resize(int width);
+  // `unassigned_extra`: twips the user widened the unassigned grid by.
+  const MechanicLayout& Form_Resize(int width, int unassigned_extra = 0);
   const MechanicLayout& layout() const { return layout_; }
   int PageSize() const { return layout_.page_size; }
 

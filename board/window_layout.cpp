@@ -34,9 +34,15 @@ RowLayout ArrangeRows(int client_height, int bars_height) {
   return rows;
 }
 
-MechanicLayout ArrangeMechanicGrids(int width, int mechanic_count) {
+int ClampUnassignedExtra(int width, int unassigned_extra) {
+  const int most = std::max(width - 3240 - kMechanicColumnStep, 0);
+  return std::clamp(unassigned_extra, 0, most);
+}
+
+MechanicLayout ArrangeMechanicGrids(int width, int mechanic_count, int unassigned_extra) {
   MechanicLayout layout;
-  const int fit_columns = (width - 3240) / kMechanicColumnStep;
+  const int extra = ClampUnassignedExtra(width, unassigned_extra);
+  const int fit_columns = (width - extra - 3240) / kMechanicColumnStep;
   layout.page_size = std::min(fit_columns, mechanic_count);
   // EXIT follows the middle of the window; Update stands just left of it on the same row, so the
   // two never change places or overlap whatever the width (at the minimum width Update starts
@@ -48,10 +54,10 @@ MechanicLayout ArrangeMechanicGrids(int width, int mechanic_count) {
   layout.lefts.resize(static_cast<size_t>(mechanic_count));
   layout.visible.assign(static_cast<size_t>(mechanic_count), false);
   for (int n = 0; n < mechanic_count; ++n) {
-    layout.lefts[static_cast<size_t>(n)] = StartupMechanicLeft(n);
+    layout.lefts[static_cast<size_t>(n)] = StartupMechanicLeft(n) + extra;
   }
   for (int n = 0; n < layout.page_size; ++n) {
-    layout.lefts[static_cast<size_t>(n)] = kFirstMechanicLeft + n * kMechanicColumnStep;
+    layout.lefts[static_cast<size_t>(n)] = kFirstMechanicLeft + extra + n * kMechanicColumnStep;
     layout.visible[static_cast<size_t>(n)] = true;
   }
   if (mechanic_count > layout.page_size) {

@@ -93,8 +93,13 @@ RowLayout ArrangeRows(int client_height, int bars_height = 0);
 int StartupMechanicLeft(int n);
 
 // The layout for a window of `width` twips (at least the minimum width) and `mechanic_count`
-// mechanics, as the first page shows it.
-MechanicLayout ArrangeMechanicGrids(int width, int mechanic_count);
+// mechanics, as the first page shows it. `unassigned_extra`: twips the user widened the
+// unassigned grid by (ClampUnassignedExtra), which the mechanic columns make room for.
+MechanicLayout ArrangeMechanicGrids(int width, int mechanic_count, int unassigned_extra = 0);
+
+// The widening of the unassigned grid a window `width` twips wide allows: none below zero, and
+// room kept for one mechanic column at least.
+int ClampUnassignedExtra(int width, int unassigned_extra);
 
 // The mechanic grids shown when the scroll bar stands at `value` (1-based): grid index and Left.
 struct PagePlacement {

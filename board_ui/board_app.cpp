@@ -324,6 +324,11 @@ int RunBoard(const BoardOptions& options) {
     settings.setValue(kGeometrySetting, geometry);
     settings.sync();
   });
+  window.SetUnassignedExtra(settings.value(kUnassignedWidthSetting, 0).toInt());
+  window.KeepUnassignedExtra([&settings](int twips) {
+    settings.setValue(kUnassignedWidthSetting, twips);
+    settings.sync();
+  });
   window.show();
   // The customers for the search are read once the board shows: start-up keeps its calls.
   QTimer::singleShot(0, &window, [&window] { window.ReadCustomers(); });

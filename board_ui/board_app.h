@@ -14,6 +14,8 @@ inline constexpr int kDefaultScreenshotWidth = 1280;
 inline constexpr int kDefaultPollSeconds = 15;
 // The key of the check period in the user's settings.
 inline constexpr const char* kPollSetting = "poll";
+// Twips the user widened the Unassigned Jobs grid by (its handle).
+inline constexpr const char* kUnassignedWidthSetting = "unassigned_extra";
 // The key of what this workstation has told in its notice bar (jobs put back, lists not read).
 inline constexpr const char* kToldSetting = "told";
 // The key of the main window's size, position and maximised state.

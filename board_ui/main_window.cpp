@@ -29,6 +29,7 @@
 #include "board_ui/job_dialog.h"
 #include "board_ui/message_boxes.h"
 #include "board_ui/print_menu.h"
+#include "board_ui/split_handle.h"
 #include "board_ui/twips.h"
 #include "environment/catalog_config.h"
 #include "environment/shared_instances.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int kWindowFontPoints = 8;  // the size the twips geometry was drawn for
 constexpr int kJobLines = 5;          // text lines of a job row when the grids set no height
+constexpr int kHandleGap = 60;        // twips between the unassigned grid's handle and its neighbours
 // The widest first line of a job text: the width the job font must fit into a mechanic column.
 constexpr const char* kWidestJobLine = "Ref: 8888888  Quote: 8888";
 
@@ -205,6 +207,18 @@ void MainWindow::CreateControls() {
   g_->setObjectName("g");
   g_->HideColumn(0);  // the sort key
   SetGeometryTwips(g_, design::kUnassignedGrid);
+  unassigned_handle_ = new SplitHandle(this);
+  unassigned_handle_->setObjectName("UnassignedHandle");
+  connect(unassigned_handle_, &SplitHandle::dragStarted, this, [this] {
+    unassigned_drag_start_ = ClampUnassignedExtra(frmTervalo::ApplyMinimumWidth(WidthTwips()), unassigned_extra_);
+  });
+  connect(unassigned_handle_, &SplitHandle::dragged, this,
+          [this](int dx) { SetUnassignedExtra(unassigned_drag_start_ + PixelsToTwipsX(dx, *this)); });
+  connect(unassigned_handle_, &SplitHandle::dragEnded, this, [this] {
+    // What the user saw at the end of the drag is what is kept.
+    unassigned_extra_ = ClampUnassignedExtra(frmTervalo::ApplyMinimumWidth(WidthTwips()), unassigned_extra_);
+    if (keep_unassigned_extra_) keep_unassigned_extra_(unassigned_extra_);
+  });
 
   label2_ = new QLabel(tr("Sort Order"), this);
   label2_->setObjectName("Label2");
@@ -348,7 +362,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::ApplyLayout() {
   if (isMinimized()) return;
   const int width = frmTervalo::ApplyMinimumWidth(WidthTwips());
-  const MechanicLayout& layout = form_.Form_Resize(width);
+  const MechanicLayout& layout = form_.Form_Resize(width, unassigned_extra_);
   const int count = form_.board().mechanics.MechanicCount;
   for (int n = 0; n < count; ++n) {
     mechanic_left_[static_cast<size_t>(n)] = layout.lefts[static_cast<size_t>(n)];
@@ -376,8 +390,19 @@ void MainWindow::PlaceRows() {
   const int width = frmTervalo::ApplyMinimumWidth(WidthTwips());
   const MechanicLayout& layout = form_.layout();
 
-  SetGeometryTwips(label1_, design::kLabel1);
-  SetGeometryTwips(g_, design::kUnassignedGrid);
+  // The unassigned grid and its caption take the widening the user dragged; the handle stands in
+  // the gap between the grid and the first mechanic column.
+  const int extra = ClampUnassignedExtra(width, unassigned_extra_);
+  ControlGeometry label1 = design::kLabel1;
+  label1.width += extra;
+  SetGeometryTwips(label1_, label1);
+  ControlGeometry unassigned = design::kUnassignedGrid;
+  unassigned.width += extra;
+  SetGeometryTwips(g_, unassigned);
+  ControlGeometry handle = unassigned;
+  handle.left = unassigned.left + unassigned.width + kHandleGap;
+  handle.width = kFirstMechanicLeft + extra - handle.left - kHandleGap;
+  SetGeometryTwips(unassigned_handle_, handle);
   SetGeometryTwips(label2_, design::kLabel2);
   SetGeometryTwips(gSort_, design::kSortGrid);
   SetGeometryTwips(chkHide_, design::kChkHide);
@@ -415,6 +440,13 @@ void MainWindow::PlaceRows() {
   }
   PlaceTopStrip(width);
   PlaceBars();
+}
+
+void MainWindow::SetUnassignedExtra(int twips) {
+  // Kept as asked: the layout gives as much of it as the window's width allows, so that a window
+  // narrowed for a while gets it back when widened again.
+  unassigned_extra_ = std::max(twips, 0);
+  ApplyLayout();
 }
 
 void MainWindow::OnScroll(int value) {

@@ -41,6 +41,8 @@
 
 namespace tervalo {
 
+class SplitHandle;
+
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -117,6 +119,13 @@ class MainWindow : public QWidget {
   void FillAvailableArea();
   // `keep` stores the window's size, position and maximised state (saveGeometry) when it closes.
   void KeepGeometry(std::function<void(const QByteArray& geometry)> keep) { keep_geometry_ = std::move(keep); }
+  // The unassigned grid widened by `twips` (the handle beside it drags this), the mechanics'
+  // columns after it; as much of it as the window's width allows (ClampUnassignedExtra).
+  void SetUnassignedExtra(int twips);
+  int UnassignedExtra() const { return unassigned_extra_; }
+  // `keep` stores the widening when a drag of the handle ends.
+  void KeepUnassignedExtra(std::function<void(int twips)> keep) { keep_unassigned_extra_ = std::move(keep); }
+  SplitHandle* UnassignedHandle() const { return unassigned_handle_; }
 
   // The first mechanic grid's rectangle as a window over this one is placed: from the corner of
   // the window's frame. Null without a grid.
@@ -257,6 +266,10 @@ class MainWindow : public QWidget {
   QPushButton* notice_dismiss_ = nullptr;
   std::function<void(const std::set<std::string>& told)> keep_told_;
   std::function<void(const QByteArray& geometry)> keep_geometry_;
+  SplitHandle* unassigned_handle_ = nullptr;
+  int unassigned_extra_ = 0;        // twips, as asked; the layout clamps it to the width
+  int unassigned_drag_start_ = 0;   // the widening when the handle's drag began
+  std::function<void(int twips)> keep_unassigned_extra_;
   // The window's work on the share: made with the status line, before any work can run.
   ShareWait* work_ = nullptr;
   ChangeChecks* checks_ = nullptr;  // what other workstations saved

@@ -36,6 +36,28 @@ TEST(WindowLayoutTest, PagesTheMechanicGridsWhenTheyDoNotFit) {
   EXPECT_FALSE(none.scroll_visible);
 }
 
+// The unassigned grid widened by the user: the mechanic columns start that much further right
+// and fewer fit on a page; the buttons stay where the width puts them. The widening never takes
+// the room of the last mechanic column.
+TEST(WindowLayoutTest, AWiderUnassignedGridMovesTheMechanicColumnsRight) {
+  const MechanicLayout wide = ArrangeMechanicGrids(20490, 10, 3000);  // 1366 px at 96 dpi
+  EXPECT_EQ(wide.page_size, 5) << "7 columns fit without the widening";
+  EXPECT_EQ(wide.lefts[0], 6120);
+  EXPECT_EQ(wide.lefts[4], 15720);
+  EXPECT_FALSE(wide.visible[5]);
+  EXPECT_EQ(wide.scroll_max, 6);
+  EXPECT_EQ(wide.exit_left, ArrangeMechanicGrids(20490, 10).exit_left);
+
+  const struct {
+    int width, asked, given;
+  } clamps[] = {{12940, -500, 0}, {12940, 0, 0}, {12940, 7300, 7300}, {12940, 9000, 7300}, {20490, 9000, 9000},
+                {20490, 20000, 14850}};
+  for (const auto& c : clamps) {
+    EXPECT_EQ(ClampUnassignedExtra(c.width, c.asked), c.given) << c.width << " " << c.asked;
+    EXPECT_GE(ArrangeMechanicGrids(c.width, 10, c.asked).page_size, 1) << c.width << " " << c.asked;
+  }
+}
+
 TEST(WindowLayoutTest, GridsBeyondTheSixthStartOnTheSixthsPlace) {
   EXPECT_EQ(StartupMechanicLeft(0), 3120);
   EXPECT_EQ(StartupMechanicLeft(5), 15120);

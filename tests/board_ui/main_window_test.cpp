@@ -35,6 +35,7 @@
 #include "board_ui/help_window.h"
 #include "board_ui/finding_menu.h"
 #include "board_ui/main_window.h"
+#include "board_ui/split_handle.h"
 #include "board_ui/print_menu.h"
 #include "board_ui/twips.h"
 #include "environment/shared_instances.h"
@@ -725,6 +726,51 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsGreyedUnderMoveToWithTheReasonAndR
     EXPECT_EQ(over.isAccepted(), n == 1) << "over mechanic grid " << n;
   }
   menu.reset();
+  Close();
+}
+
+// The handle beside the unassigned grid widens it by a drag: the mechanic columns move right by
+// as much, the widening is kept at the drag's end, and a window given the kept widening opens
+// with it. A window too narrow for it keeps one mechanic column.
+TEST_F(MainWindowTest, DraggingTheHandleWidensTheUnassignedGridAndTheWidthIsKept) {
+  AddMechanics(8);
+  MainWindow& w = Open();
+  ResizeTo(20490);
+  const int grid_width = w.g()->width();
+  const int first_column = w.mg(0)->x();
+  std::vector<int> kept;
+  w.KeepUnassignedExtra([&](int twips) { kept.push_back(twips); });
+  SplitHandle* handle = w.UnassignedHandle();
+  ASSERT_TRUE(handle->isVisible());
+  EXPECT_EQ(handle->cursor().shape(), Qt::SplitHCursor);
+  // The pointer's places are fixed on the screen while the handle moves along with the drag.
+  const QPoint grip = handle->mapToGlobal(handle->rect().center());
+  const auto at = [handle](QPoint global) { return handle->mapFromGlobal(global); };
+  QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at(grip));
+  QTest::mouseMove(handle, at(grip + QPoint(60, 0)));
+  QTest::mouseMove(handle, at(grip + QPoint(120, 0)));
+  EXPECT_TRUE(kept.empty()) << "kept only once the drag ends";
+  QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at(grip + QPoint(120, 0)));
+  EXPECT_NEAR(w.g()->width(), grid_width + 120, 1);
+  EXPECT_NEAR(w.mg(0)->x(), first_column + 120, 1);
+  EXPECT_GT(handle->x(), w.g()->geometry().right());
+  EXPECT_LT(handle->geometry().right(), w.mg(0)->x());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], w.UnassignedExtra());
+  EXPECT_NEAR(w.Px(kept[0]), 120, 1);
+
+  // The narrowest window keeps one mechanic column whatever was asked.
+  w.SetUnassignedExtra(50000);
+  ResizeTo(kMinimumWindowWidth);
+  EXPECT_TRUE(w.mg(0)->isVisible());
+  EXPECT_LE(w.mg(0)->geometry().right(), w.width());
+  Close();
+
+  // A new window given the kept widening opens with it.
+  MainWindow& again = Open();
+  ResizeTo(20490);
+  again.SetUnassignedExtra(kept[0]);
+  EXPECT_NEAR(again.g()->width(), grid_width + 120, 1);
   Close();
 }
 
