@@ -1,5 +1,7 @@
 #include "server/http_server.h"
 
+#include "server/request_parsing.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -88,70 +90,6 @@ void Send(httplib::Response& res, const ServiceAnswer& answer) {
   SendJson(res, answer.status, answer.body);
 }
 
-// A list as a request names it: "unassigned" or a mechanic's number.
-std::optional<ListName> ParseList(const json& value) {
-  if (value.is_string() && value.get<std::string>() == "unassigned") return ListName{true, 0};
-  if (value.is_number_integer()) {
-    const int64_t number = value.get<int64_t>();
-    if (number >= 1 && number <= 65535) return ListName{false, static_cast<int>(number)};
-  }
-  return std::nullopt;
-}
-
-std::optional<int32_t> ParseJobNumber(const json& value, int64_t low, int64_t high) {
-  if (!value.is_number_integer()) return std::nullopt;
-  const int64_t number = value.get<int64_t>();
-  if (number < low || number > high) return std::nullopt;
-  return static_cast<int32_t>(number);
-}
-
-// The body of a move: {"job": 12, "request": 0, "from": "unassigned" | 3, "to": ..., "before": 15 | null}.
-std::optional<MoveRequest> ParseMove(const std::string& body, std::string& error) {
-  const json value = json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) {
-    error = "The request is not a JSON object.";
-    return std::nullopt;
-  }
-  for (const auto& [key, unused] : value.items()) {
-    if (key != "job" && key != "request" && key != "from" && key != "to" && key != "before") {
-      error = "Unknown field \"" + key + "\" in the move.";
-      return std::nullopt;
-    }
-  }
-  MoveRequest move;
-  const auto job = value.contains("job") ? ParseJobNumber(value["job"], 1, 99999) : std::nullopt;
-  if (!job) {
-    error = "\"job\" must be a job number (1 to 99999).";
-    return std::nullopt;
-  }
-  move.job = *job;
-  if (value.contains("request")) {
-    const auto request = ParseJobNumber(value["request"], 0, 99);
-    if (!request) {
-      error = "\"request\" must be a request number (0 to 99).";
-      return std::nullopt;
-    }
-    move.request = *request;
-  }
-  for (const char* field : {"from", "to"}) {
-    const auto list = value.contains(field) ? ParseList(value[field]) : std::nullopt;
-    if (!list) {
-      error = std::string("\"") + field + "\" must be \"unassigned\" or a mechanic's number.";
-      return std::nullopt;
-    }
-    (std::string(field) == "from" ? move.from : move.to) = *list;
-  }
-  if (value.contains("before") && !value["before"].is_null()) {
-    const auto before = ParseJobNumber(value["before"], 1, 99999);
-    if (!before) {
-      error = "\"before\" must be a job number or null.";
-      return std::nullopt;
-    }
-    move.before = *before;
-  }
-  return move;
-}
-
 // Who asks: the page's own id until sign-in exists (letters, digits, '-' and '_', at most 64).
 std::optional<std::string> UserOf(const httplib::Request& req) {
   const std::string user = req.get_header_value("X-Tervalo-User");
@@ -179,21 +117,6 @@ bool JsonBody(const httplib::Request& req, httplib::Response& res) {
 }
 
 constexpr char kSessionCookie[] = "tervalo_session";
-
-// The value of one cookie of the request; empty when it has none of that name.
-std::string CookieValue(const httplib::Request& req, const std::string& name) {
-  const std::string header = req.get_header_value("Cookie");
-  size_t at = 0;
-  while (at < header.size()) {
-    const size_t end = std::min(header.find(';', at), header.size());
-    const size_t first = header.find_first_not_of(' ', at);
-    if (first < end && header.compare(first, name.size() + 1, name + "=") == 0) {
-      return header.substr(first + name.size() + 1, end - first - name.size() - 1);
-    }
-    at = end + 1;
-  }
-  return "";
-}
 
 // The session cookie: never read by the page's scripts, never sent with a request that another
 // site starts, and over TLS never sent in clear.
@@ -254,45 +177,6 @@ std::string InlineFileName(const std::string& name) {
     }
   }
   return "inline; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
-}
-
-// The password of a request that sets one: {"password": "..."}; a screen's account needs none
-// (it gets a token), so for it the field may be left out.
-std::optional<std::string> ParsePassword(const json& value, bool needed, std::string& error) {
-  if (value.contains("password") && value["password"].is_string()) return value["password"].get<std::string>();
-  if (!needed && !value.contains("password")) return std::string();
-  error = "Send the password as {\"password\": \"...\"}.";
-  return std::nullopt;
-}
-
-// The account's fields of a request to add one: {"name", "role", "mechanic", "password"} (a
-// screen's account without "password").
-std::optional<std::pair<Account, std::string>> ParseNewAccount(const std::string& body, std::string& error) {
-  const json value = json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object() || !value.contains("name") || !value["name"].is_string() ||
-      !value.contains("role") || !value["role"].is_string()) {
-    error = "Send the account as {\"name\", \"role\", \"mechanic\", \"password\"}.";
-    return std::nullopt;
-  }
-  Account account;
-  account.name = value["name"].get<std::string>();
-  const auto role = ParseRole(value["role"].get<std::string>());
-  if (!role) {
-    error = "\"role\" must be writer, mechanic, screen or admin.";
-    return std::nullopt;
-  }
-  account.role = *role;
-  if (value.contains("mechanic") && !value["mechanic"].is_null()) {
-    const auto number = ParseJobNumber(value["mechanic"], 1, 65535);
-    if (!number) {
-      error = "\"mechanic\" must be a mechanic's number.";
-      return std::nullopt;
-    }
-    account.mechanic = *number;
-  }
-  auto password = ParsePassword(value, account.role != Role::kScreen, error);
-  if (!password) return std::nullopt;
-  return std::make_pair(std::move(account), std::move(*password));
 }
 
 }  // namespace
@@ -501,7 +385,7 @@ std::optional<Caller> BoardServer::Admit(const httplib::Request& req, httplib::R
     }
     return Caller{"", Role::kWriter, 0, ""};
   }
-  const SignInAnswer checked = sign_in_.Check(CookieValue(req, kSessionCookie));
+  const SignInAnswer checked = sign_in_.Check(CookieValue(req.get_header_value("Cookie"), kSessionCookie));
   if (!checked.caller) {
     SendError(res, 401, checked.message);
     return std::nullopt;
@@ -618,7 +502,7 @@ void BoardServer::BoardRoutes() {
   http.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
     const auto caller = Admit(req, res, BoardAction::kEvents);
     if (!caller) return;
-    const std::string session = caller->account.empty() ? "" : CookieValue(req, kSessionCookie);
+    const std::string session = caller->account.empty() ? "" : CookieValue(req.get_header_value("Cookie"), kSessionCookie);
     if (streams_.fetch_add(1) >= options_.event_streams) {
       streams_.fetch_sub(1);
       return SendError(res, 503, "Too many pages are open on this board; close one and try again.");
@@ -682,19 +566,17 @@ void BoardServer::SessionRoutes() {
     if (!sign_in_.HasAccounts()) {
       return SendError(res, 409, "This board has no accounts: it serves this machine without sign-in.");
     }
-    const json value = json::parse(req.body, nullptr, false);
-    const auto text = [&](const char* key) {
-      return value.is_object() && value.contains(key) && value[key].is_string() ? value[key].get<std::string>() : "";
-    };
+    const SignInRequest asked = ParseSignIn(req.body);
     SignInAnswer answer;
-    if (!text("token").empty()) {
-      answer = sign_in_.WithToken(text("token"), req.remote_addr);
-    } else if (!text("name").empty()) {
-      answer = sign_in_.WithPassword(text("name"), text("password"), req.remote_addr);
+    if (!asked.token.empty()) {
+      answer = sign_in_.WithToken(asked.token, req.remote_addr);
+    } else if (!asked.name.empty()) {
+      answer = sign_in_.WithPassword(asked.name, asked.password, req.remote_addr);
     } else {
       return SendError(res, 400, "Send {\"name\", \"password\"} (or a screen's {\"token\"}).");
     }
-    const std::string who = answer.caller ? answer.caller->account : text("token").empty() ? text("name").substr(0, 32) : "a screen";
+    // The name is the asker's text: one line of the log, whatever it holds.
+    const std::string who = answer.caller ? answer.caller->account : asked.token.empty() ? LogText(asked.name, 32) : "a screen";
     std::fprintf(stderr, "sign-in: %s from %s: %s\n", who.c_str(), req.remote_addr.c_str(),
                  answer.caller ? "signed in" : ("refused (" + std::to_string(answer.status) + ")").c_str());
     if (!answer.caller) {
@@ -707,7 +589,7 @@ void BoardServer::SessionRoutes() {
 
   http.Post("/api/signout", [this](const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res, BoardAction::kSession)) return;
-    sign_in_.SignOut(CookieValue(req, kSessionCookie));
+    sign_in_.SignOut(CookieValue(req.get_header_value("Cookie"), kSessionCookie));
     res.set_header("Set-Cookie", SessionCookie("", !options_.tls_certificate.empty()));
     SendJson(res, 200, {{"signedOut", true}});
   });
