@@ -4,6 +4,13 @@
 // were.
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <vector>
+#include <cstring>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <fstream>
@@ -55,8 +62,7 @@ class AccessTest : public BoardServerTest {
     ASSERT_TRUE(file.Save(error)) << error;
   }
 
-  void StartWithAccounts() {
-    ServerOptions options;
+  void StartWithAccounts(ServerOptions options = {}) {
     options.accounts_file = accounts_.string();
     options.clock = [this] { return now_; };
     // Work sheets from a stand-in for the board program, which writes a one-line PDF.
@@ -395,6 +401,53 @@ TEST_F(AccessTest, FailedSignInsFromOneAddressBackOff) {
   EXPECT_EQ(res->status, 429);
   EXPECT_NE(json::parse(res->body)["error"].get<std::string>().find("from this computer"), std::string::npos)
       << res->body;
+}
+
+// A signed-in writer goes on working while others hold the server's connections open without
+// ending their requests and a flood of wrong sign-ins comes from one address: the threads and
+// the queue are bounded, silent connections time out, and the flood is slowed, not the writer.
+TEST_F(AccessTest, ASignedInWriterMovesWhileSilentConnectionsAndASignInFloodGoOn) {
+  ServerOptions options;
+  options.workers = 2;
+  options.event_streams = 1;
+  options.queued = 4;
+  options.read_timeout = std::chrono::seconds(1);
+  StartWithAccounts(options);
+  const Credentials anna = SignInAs(Who::kWriter);
+  std::vector<int> silent;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char* half = "POST /api/signin HTTP/1.1\r\nContent-Length: 100000\r\n";  // never ends
+    ASSERT_GT(::send(fd, half, std::strlen(half), 0), 0);
+    silent.push_back(fd);
+  }
+  std::atomic<int> refused{0};
+  auto flood = std::async(std::launch::async, [this, &refused] {
+    httplib::Client guesser("127.0.0.1", server_->Port());
+    guesser.set_read_timeout(60, 0);
+    for (int i = 0; i < 10; ++i) {
+      const json guess{{"name", i % 2 == 0 ? "anna" : "boss"}, {"password", "guess-" + std::to_string(i)}};
+      auto res = guesser.Post("/api/signin", guess.dump(), "application/json");
+      if (res && (res->status == 401 || res->status == 429)) ++refused;
+    }
+  });
+  client_->set_read_timeout(60, 0);
+  const auto asked = std::chrono::steady_clock::now();
+  auto res = Ask("POST", "/api/move", R"({"job": 1, "from": "unassigned", "to": 3})", anna);
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(Saved(3), (std::vector<int32_t>{5, 6, 1}));
+  std::fprintf(stderr, "the writer's move was answered after %.1f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+  flood.get();
+  EXPECT_EQ(refused.load(), 10) << "every guess refused";
+  for (const int fd : silent) ::close(fd);
 }
 
 // Every move through the API is logged with its account and address, saved or refused; the admin
