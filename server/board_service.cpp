@@ -333,6 +333,10 @@ ServiceAnswer BoardService::List(int mechanic_number) {
 
 std::string BoardService::ListCaptionOf(const ListName& list) {
   std::lock_guard lock(mutex_);
+  return ListCaptionOfLocked(list);
+}
+
+std::string BoardService::ListCaptionOfLocked(const ListName& list) {
   const BoardState& board = form_.board();
   const int grid = GridOf(board, list);
   if (!list.unassigned && grid < 0) return "mechanic " + std::to_string(list.mechanic_number);
@@ -597,6 +601,16 @@ ServiceAnswer BoardService::Card(int32_t job, int32_t request) {
   return {200, CardJson(*outcome.card)};
 }
 
+void BoardService::AddSeenMoves(const std::map<int32_t, ListName>& before, const std::map<int32_t, ListName>& after,
+                                std::vector<SeenMove>& seen) {
+  for (const auto& [job, list] : after) {
+    const auto was = before.find(job);
+    // A job new to the board or gone from it was not moved between lists.
+    if (was == before.end() || was->second == list) continue;
+    seen.push_back({job, was->second, list, ListCaptionOfLocked(list)});
+  }
+}
+
 void BoardService::Reload() {
   form_.btnRefresh_Click();
   for (const Notice& notice : form_.TakeNotices()) notices_.push_back(notice.MessageText());
@@ -621,7 +635,23 @@ ServiceAnswer BoardService::Refresh() {
   return answer;
 }
 
-bool BoardService::CheckForChanges() {
+namespace {
+
+// The list each job of the board stands on (a job on two lists: the first in board order).
+std::map<int32_t, ListName> ListsOfJobs(BoardState& board) {
+  std::map<int32_t, ListName> lists;
+  for (int r = 0; r < board.g.Rows(); ++r) lists.emplace(board.g.JobOf(r).job_number, ListName{true, 0});
+  for (int n = 0; n < board.mechanics.MechanicCount; ++n) {
+    const GridModel& grid = board.Mg(n);
+    const ListName list{false, board.mechanics.MechanicNumber[static_cast<size_t>(n)]};
+    for (int r = 0; r < grid.Rows(); ++r) lists.emplace(grid.JobOf(r).job_number, list);
+  }
+  return lists;
+}
+
+}  // namespace
+
+bool BoardService::CheckForChanges(std::vector<SeenMove>* seen) {
   WatchedBoard watched;
   uint64_t version = 0;
   {
@@ -645,8 +675,10 @@ bool BoardService::CheckForChanges() {
     if (!check.changed.empty() || check.jobs_changed) {
       try {
         TakeMessages();
+        const std::map<int32_t, ListName> before = ListsOfJobs(form_.board());
         Reload();
         reloaded = true;
+        if (seen != nullptr) AddSeenMoves(before, ListsOfJobs(form_.board()), *seen);
       } catch (const EngineError& error) {
         check_problems_ = {"The board could not be read again: " + EngineErrorText(error)};
         Changed();

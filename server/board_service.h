@@ -43,6 +43,14 @@ struct MoveRequest {
   std::optional<int32_t> before;
 };
 
+// A job another workstation moved, as the change check found it: on list `to` now, on `from` before.
+struct SeenMove {
+  int32_t job = 0;
+  ListName from;
+  ListName to;
+  std::string to_name;  // the list's caption ("DAVE RUIZ", "Unassigned Jobs")
+};
+
 // What an operation answers: an HTTP status and a JSON body ({"error": ...} when refused).
 struct ServiceAnswer {
   ServiceAnswer() = default;
@@ -104,8 +112,9 @@ class BoardService {
 
   // Looks for what other workstations saved (lists, jobs come or gone) and, when something
   // changed, reads the board again. Called by the server's check loop; the files are looked at
-  // without holding the lock. True when the board changed.
-  bool CheckForChanges();
+  // without holding the lock. True when the board changed. With `seen`, the jobs that stand on
+  // another list after the reading than before it (moved on a desktop board) are added to it.
+  bool CheckForChanges(std::vector<SeenMove>* seen = nullptr);
 
   // Grows by one with every change of the board; pages ask for the board again when it grows.
   uint64_t Version() const;
@@ -126,6 +135,12 @@ class BoardService {
   ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo);
   // Reads the board again after another workstation's change; the lock is held.
   void Reload();
+  // The lock is held.
+  std::string ListCaptionOfLocked(const ListName& list);
+  // The jobs on another list in `after` than in `before`, as moves another workstation made; the
+  // lock is held.
+  void AddSeenMoves(const std::map<int32_t, ListName>& before, const std::map<int32_t, ListName>& after,
+                    std::vector<SeenMove>& seen);
   void Changed();  // the lock is held: the version grows, the listener is told after unlocking
   void TellListener();
   std::vector<std::string> TakeMessages();

@@ -307,7 +307,9 @@ void BoardServer::CheckLoop() {
     if (events_changed_.wait_for(lock, options_.check_period, [this] { return stopping_; })) break;
     lock.unlock();
     try {
-      service_.CheckForChanges();
+      std::vector<SeenMove> seen;
+      service_.CheckForChanges(&seen);
+      for (const SeenMove& move : seen) LogSeenMove(move);
     } catch (const std::exception&) {
       // A check that fails is tried again at the next period; requests report the share's state.
     }
@@ -554,6 +556,21 @@ void BoardServer::LogToFile(const httplib::Request& req, const Caller& caller, c
   entry.saved = answer.status == 200;
   entry.status = answer.status;
   if (!entry.saved && answer.body.is_object()) entry.reason = answer.body.value("error", "");
+  move_log_.Add(std::move(entry));
+}
+
+// A move another workstation saved (a desktop board): the server saw it, it does not know who
+// made it.
+void BoardServer::LogSeenMove(const SeenMove& move) {
+  MoveEntry entry;
+  entry.time = LogTimeNow();
+  entry.address = "another workstation";
+  entry.job = move.job;
+  entry.from = ListValue(move.from);
+  entry.to = ListValue(move.to);
+  entry.to_name = move.to_name;
+  entry.saved = true;
+  entry.status = 200;
   move_log_.Add(std::move(entry));
 }
 

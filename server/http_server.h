@@ -95,6 +95,8 @@ class BoardServer {
   // Logs a move or an undo as it ended, with who asked.
   void LogToFile(const httplib::Request& req, const Caller& caller, const MoveRequest& move, bool undo,
                  const ServiceAnswer& answer);
+  // Logs a move the change check found another workstation had saved.
+  void LogSeenMove(const SeenMove& move);
   void CheckLoop();
 
   BoardService& service_;

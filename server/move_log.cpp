@@ -63,7 +63,10 @@ std::string LastMoveText(const MoveEntry& entry) {
     std::strftime(text, sizeof text, "%H:%M on %Y-%m-%d", &local);
     when = text;
   }
-  const std::string who = entry.account.empty() ? "" : " by " + entry.account;
+  // Moves a desktop board saved come without an account: the server saw them on the share.
+  const std::string who = !entry.account.empty()                 ? " by " + entry.account
+                          : entry.address == "another workstation" ? " on another workstation"
+                                                                   : "";
   const std::string where = entry.to == "unassigned" ? "sent back to the unassigned jobs" : "moved to " + entry.to_name;
   return (entry.undo ? "undo: " : "") + where + who + " at " + when;
 }

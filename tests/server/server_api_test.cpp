@@ -413,6 +413,12 @@ TEST_F(ServerApiTest, AnotherWorkstationsSaveReachesThePages) {
   const json board = Board();
   EXPECT_EQ(JobsOfLane(Lane(board, 4)), (std::vector<int32_t>{7}));
   EXPECT_EQ(JobsOfLane(Lane(board, "unassigned")), (std::vector<int32_t>{1, 2, 3, 4}));
+  // The move the server saw is in its log: the job's card says where the job went, and where from.
+  auto res = client_->Get("/api/jobs/7");
+  ASSERT_TRUE(res);
+  const std::string last = json::parse(res->body).value("lastMove", "");
+  EXPECT_EQ(last.rfind("moved to " + Lane(board, 4)["name"].get<std::string>() + " on another workstation at ", 0), 0u)
+      << res->body;
 }
 
 TEST_F(ServerApiTest, EventStreamsAreBounded) {
