@@ -8,6 +8,7 @@
 //   int count_ GUARDED_BY(mutex_) = 0;
 //   void Add() { MutexLock lock(mutex_); ++count_; }
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -26,6 +27,7 @@
 #define RELEASE(...) TERVALO_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) TERVALO_THREAD_ATTRIBUTE(try_acquire_capability(__VA_ARGS__))
 #define EXCLUDES(...) TERVALO_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) TERVALO_THREAD_ATTRIBUTE(assert_capability(x))
 
 namespace tervalo {
 
@@ -35,6 +37,9 @@ class CAPABILITY("mutex") Mutex {
   void lock() ACQUIRE() { mutex_.lock(); }
   void unlock() RELEASE() { mutex_.unlock(); }
   bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+  // Tells clang that the caller holds the lock where it cannot see it taken: code the holder calls
+  // back through a std::function (a question asked in the middle of a save). Checks nothing.
+  void AssertHeld() const ASSERT_CAPABILITY(this) {}
 
  private:
   friend class MutexLock;
@@ -53,6 +58,14 @@ class SCOPED_CAPABILITY MutexLock {
   // Waits for `condition` to be told (or to wake spuriously): callers wait in a loop that looks
   // at the guarded state, which clang then sees read under the lock.
   void Wait(std::condition_variable& condition) { condition.wait(lock_); }
+  // As Wait, but not past `deadline`: false once it has passed.
+  template <class Clock, class Duration>
+  bool WaitUntil(std::condition_variable& condition, const std::chrono::time_point<Clock, Duration>& deadline) {
+    return condition.wait_until(lock_, deadline) == std::cv_status::no_timeout;
+  }
+  // Lets the Mutex go for a while (a call that must not hold it), and takes it again.
+  void Unlock() RELEASE() { lock_.unlock(); }
+  void Lock() ACQUIRE() { lock_.lock(); }
 
  private:
   std::unique_lock<std::mutex> lock_;

@@ -201,11 +201,11 @@ BoardService::BoardService(Host& host, std::string configuration_file)
 BoardService::~BoardService() { host_.SetMessageBoxHandler(nullptr); }
 
 bool BoardService::Start(std::string& error) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   // The board's messages (a move it refuses, a list it could not save) go to the request that
   // caused them; what start-up and reloads find goes to the notices every page shows.
   host_.SetMessageBoxHandler([this](const MessageBoxRequest& m) {
-    std::lock_guard messages_lock(messages_mutex_);
+    const MutexLock messages_lock(messages_mutex_);
     messages_.push_back(m.text);
   });
   if (!configuration_file_.empty()) form_.SetConfigurationFile(configuration_file_);
@@ -213,6 +213,7 @@ bool BoardService::Start(std::string& error) {
   // Without an answer from a person, what another workstation saved is kept (the default answer)
   // except while a move is being saved: then the move is refused and taken back instead.
   form_.SetConflictQuestion([this](const UpdateQuestion& question) -> std::optional<UpdateAnswer> {
+    mutex_.AssertHeld();  // asked by a save, which runs under the lock
     if (refusing_) {
       refused_question_ = question;
       return std::nullopt;
@@ -232,18 +233,18 @@ bool BoardService::Start(std::string& error) {
 
 std::vector<std::string> BoardService::TakeMessages() {
   std::vector<std::string> taken;
-  std::lock_guard messages_lock(messages_mutex_);
+  const MutexLock messages_lock(messages_mutex_);
   taken.swap(messages_);
   return taken;
 }
 
 uint64_t BoardService::Version() const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return version_;
 }
 
 void BoardService::SetChangeListener(std::function<void(uint64_t)> listener) {
-  std::lock_guard lock(listener_mutex_);
+  const MutexLock lock(listener_mutex_);
   listener_ = std::move(listener);
 }
 
@@ -255,12 +256,12 @@ void BoardService::Changed() {
 void BoardService::TellListener() {
   uint64_t version = 0;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     if (told_version_ == version_) return;
     told_version_ = version_;
     version = version_;
   }
-  std::lock_guard lock(listener_mutex_);
+  const MutexLock lock(listener_mutex_);
   if (listener_) listener_(version);
 }
 
@@ -325,14 +326,14 @@ std::string BoardService::BoardText(std::optional<int> only_grid) const {
 }
 
 ServiceAnswer BoardService::List(int mechanic_number) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const int grid = form_.board().mechanics.IndexOf(mechanic_number);
   if (grid < 0) return Refused(404, "There is no mechanic " + std::to_string(mechanic_number) + " on the board.");
   return {200, json(), std::make_shared<const std::string>(BoardText(grid))};
 }
 
 std::string BoardService::ListCaptionOf(const ListName& list) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return ListCaptionOfLocked(list);
 }
 
@@ -344,7 +345,7 @@ std::string BoardService::ListCaptionOfLocked(const ListName& list) {
 }
 
 std::optional<ListName> BoardService::WhereIsJob(int32_t job, int32_t request) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   BoardState& board = form_.board();
   if (RowOf(board.g, job, request) >= 0) return ListName{true, 0};
   for (int n = 0; n < board.mechanics.MechanicCount; ++n) {
@@ -354,7 +355,7 @@ std::optional<ListName> BoardService::WhereIsJob(int32_t job, int32_t request) {
 }
 
 ServiceAnswer BoardService::Sheet(int mechanic_number, int columns) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   BoardState& board = form_.board();
   const int grid = board.mechanics.IndexOf(mechanic_number);
   if (grid < 0) return Refused(404, "There is no mechanic " + std::to_string(mechanic_number) + " on the board.");
@@ -376,7 +377,7 @@ ServiceAnswer BoardService::Sheet(int mechanic_number, int columns) {
 }
 
 ServiceAnswer BoardService::Board() {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   // Many pages ask for the same version: the text is made once per version.
   if (!board_cache_ || board_cache_->first != version_) {
     board_cache_.emplace(version_, std::make_shared<const std::string>(BoardText()));
@@ -387,7 +388,7 @@ ServiceAnswer BoardService::Board() {
 ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& user, MoveFigures* figures) {
   ServiceAnswer answer;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     const int64_t calls_before = ShareCalls(host_);
     const auto started = std::chrono::steady_clock::now();
     std::optional<MoveRequest> undo;
@@ -415,7 +416,7 @@ ServiceAnswer BoardService::Move(const MoveRequest& request, const std::string& 
 ServiceAnswer BoardService::Undo(const std::string& user) {
   ServiceAnswer answer;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     auto it = undo_.find(user);
     if (it == undo_.end() || it->second.empty()) return Refused(409, "There is no move of yours to undo.");
     const MoveRequest back = it->second.back().move;
@@ -573,7 +574,7 @@ ServiceAnswer BoardService::ApplyMove(const MoveRequest& request, std::optional<
 }
 
 std::optional<std::string> BoardService::SheetName(int mechanic_number) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const BoardState& board = form_.board();
   const int grid = board.mechanics.IndexOf(mechanic_number);
   if (grid < 0) return std::nullopt;
@@ -581,7 +582,7 @@ std::optional<std::string> BoardService::SheetName(int mechanic_number) {
 }
 
 ServiceAnswer BoardService::Card(int32_t job, int32_t request) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   BoardState& board = form_.board();
   std::string text;
   if (const int r = RowOf(board.g, job, request); r >= 0) text = board.g.TextMatrix(r, 1);
@@ -622,7 +623,7 @@ void BoardService::Reload() {
 ServiceAnswer BoardService::Refresh() {
   ServiceAnswer answer;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     TakeMessages();
     try {
       Reload();
@@ -655,7 +656,7 @@ bool BoardService::CheckForChanges(std::vector<SeenMove>* seen) {
   WatchedBoard watched;
   uint64_t version = 0;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     if (!gEpcInfo) return false;
     watched = WatchBoard(form_.board(), *gEpcInfo);
     version = version_;
@@ -664,7 +665,7 @@ bool BoardService::CheckForChanges(std::vector<SeenMove>* seen) {
   const ListCheck check = CheckBoard(host_, watched);
   bool reloaded = false;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     // A move or reload meanwhile read or wrote the lists: this check may be stale, the next looks again.
     if (version_ != version) return false;
     if (check.problems != check_problems_) {

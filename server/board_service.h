@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/thread_annotations.h"
+
 #include "board/frm_tervalo.h"
 
 namespace tervalo {
@@ -131,38 +133,36 @@ class BoardService {
   };
 
   // The board as JSON text: every lane, or the lane of one grid alone.
-  std::string BoardText(std::optional<int> only_grid = std::nullopt) const;
-  ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo);
-  // Reads the board again after another workstation's change; the lock is held.
-  void Reload();
-  // The lock is held.
-  std::string ListCaptionOfLocked(const ListName& list);
-  // The jobs on another list in `after` than in `before`, as moves another workstation made; the
-  // lock is held.
+  std::string BoardText(std::optional<int> only_grid = std::nullopt) const REQUIRES(mutex_);
+  ServiceAnswer ApplyMove(const MoveRequest& request, std::optional<MoveRequest>& undo) REQUIRES(mutex_);
+  // Reads the board again after another workstation's change.
+  void Reload() REQUIRES(mutex_);
+  std::string ListCaptionOfLocked(const ListName& list) REQUIRES(mutex_);
+  // The jobs on another list in `after` than in `before`, as moves another workstation made.
   void AddSeenMoves(const std::map<int32_t, ListName>& before, const std::map<int32_t, ListName>& after,
-                    std::vector<SeenMove>& seen);
-  void Changed();  // the lock is held: the version grows, the listener is told after unlocking
+                    std::vector<SeenMove>& seen) REQUIRES(mutex_);
+  void Changed() REQUIRES(mutex_);  // the version grows, the listener is told after unlocking
   void TellListener();
   std::vector<std::string> TakeMessages();
 
   Host& host_;
   std::string configuration_file_;
-  mutable std::mutex mutex_;
-  frmTervalo form_;                                  // guarded by mutex_
-  uint64_t version_ = 1;                             // guarded by mutex_
-  uint64_t told_version_ = 0;                        // guarded by mutex_
+  mutable Mutex mutex_;
+  frmTervalo form_ GUARDED_BY(mutex_);
+  uint64_t version_ GUARDED_BY(mutex_) = 1;
+  uint64_t told_version_ GUARDED_BY(mutex_) = 0;
   // The board's messages of one operation; a host's messages may come from any thread.
-  std::mutex messages_mutex_;
-  std::vector<std::string> messages_;                // guarded by messages_mutex_
-  std::deque<std::string> notices_;                  // guarded by mutex_: what reloads found, newest last
-  std::map<std::string, std::deque<UndoStep>> undo_; // guarded by mutex_
-  std::deque<std::string> undo_users_;               // guarded by mutex_: oldest user first
-  std::optional<UpdateQuestion> refused_question_;   // guarded by mutex_: set while a move is saved
-  bool refusing_ = false;                            // guarded by mutex_
-  std::vector<std::string> check_problems_;          // guarded by mutex_
-  mutable std::optional<std::pair<uint64_t, std::shared_ptr<const std::string>>> board_cache_;  // guarded by mutex_
+  Mutex messages_mutex_;
+  std::vector<std::string> messages_ GUARDED_BY(messages_mutex_);
+  std::deque<std::string> notices_ GUARDED_BY(mutex_);  // what reloads found, newest last
+  std::map<std::string, std::deque<UndoStep>> undo_ GUARDED_BY(mutex_);
+  std::deque<std::string> undo_users_ GUARDED_BY(mutex_);  // oldest user first
+  std::optional<UpdateQuestion> refused_question_ GUARDED_BY(mutex_);  // set while a move is saved
+  bool refusing_ GUARDED_BY(mutex_) = false;
+  std::vector<std::string> check_problems_ GUARDED_BY(mutex_);
+  mutable std::optional<std::pair<uint64_t, std::shared_ptr<const std::string>>> board_cache_ GUARDED_BY(mutex_);
   std::function<void(uint64_t)> listener_;           // set before serving
-  std::mutex listener_mutex_;                        // one listener call at a time
+  Mutex listener_mutex_;  // one listener call at a time
 };
 
 // The text of the record files (one byte a character, as the desktop shows it: each byte its own

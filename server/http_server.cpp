@@ -30,15 +30,15 @@ class BoundedPool : public httplib::TaskQueue {
   ~BoundedPool() override = default;
 
   void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return jobs_.size() < queued_ || shutdown_; });
+    MutexLock lock(mutex_);
+    while (jobs_.size() >= queued_ && !shutdown_) lock.Wait(room_);
     jobs_.push_back(std::move(fn));
     work_.notify_one();
   }
 
   void shutdown() override {
     {
-      std::lock_guard lock(mutex_);
+      const MutexLock lock(mutex_);
       shutdown_ = true;
     }
     work_.notify_all();
@@ -51,8 +51,8 @@ class BoundedPool : public httplib::TaskQueue {
     for (;;) {
       std::function<void()> fn;
       {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return !jobs_.empty() || shutdown_; });
+        MutexLock lock(mutex_);
+        while (jobs_.empty() && !shutdown_) lock.Wait(work_);
         if (jobs_.empty()) return;  // shut down and nothing left
         fn = std::move(jobs_.front());
         jobs_.pop_front();
@@ -63,11 +63,11 @@ class BoundedPool : public httplib::TaskQueue {
   }
 
   const size_t queued_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable work_;
   std::condition_variable room_;
-  std::deque<std::function<void()>> jobs_;  // guarded by mutex_
-  bool shutdown_ = false;                   // guarded by mutex_
+  std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);
+  bool shutdown_ GUARDED_BY(mutex_) = false;
   std::vector<std::thread> threads_;
 };
 
@@ -237,7 +237,7 @@ BoardServer::BoardServer(BoardService& service, ServerOptions options)
   http_->set_tcp_nodelay(true);
   service_.SetChangeListener([this](uint64_t version) {
     {
-      std::lock_guard lock(events_mutex_);
+      const MutexLock lock(events_mutex_);
       published_ = std::max(published_, version);
     }
     events_changed_.notify_all();
@@ -280,7 +280,7 @@ bool BoardServer::Bind(std::string& error) {
 
 void BoardServer::Run() {
   {
-    std::lock_guard lock(events_mutex_);
+    const MutexLock lock(events_mutex_);
     stopping_ = false;
     published_ = service_.Version();
   }
@@ -291,21 +291,24 @@ void BoardServer::Run() {
 
 void BoardServer::Stop() {
   {
-    std::lock_guard lock(events_mutex_);
+    const MutexLock lock(events_mutex_);
     stopping_ = true;
   }
   events_changed_.notify_all();
   http_->stop();
   // Run's own thread and another may both stop the server: the check loop is joined once.
-  std::lock_guard lock(join_mutex_);
+  const MutexLock lock(join_mutex_);
   if (checker_.joinable() && checker_.get_id() != std::this_thread::get_id()) checker_.join();
 }
 
 void BoardServer::CheckLoop() {
-  std::unique_lock lock(events_mutex_);
+  MutexLock lock(events_mutex_);
   while (!stopping_) {
-    if (events_changed_.wait_for(lock, options_.check_period, [this] { return stopping_; })) break;
-    lock.unlock();
+    const auto next = std::chrono::steady_clock::now() + options_.check_period;
+    while (!stopping_ && lock.WaitUntil(events_changed_, next)) {
+    }
+    if (stopping_) break;
+    lock.Unlock();
     try {
       std::vector<SeenMove> seen;
       service_.CheckForChanges(&seen);
@@ -313,7 +316,7 @@ void BoardServer::CheckLoop() {
     } catch (const std::exception&) {
       // A check that fails is tried again at the next period; requests report the share's state.
     }
-    lock.lock();
+    lock.Lock();
   }
 }
 
@@ -514,12 +517,14 @@ void BoardServer::BoardRoutes() {
     res.set_chunked_content_provider(
         "text/event-stream",
         [this, sent, session](size_t, httplib::DataSink& sink) {
-          std::unique_lock lock(events_mutex_);
+          MutexLock lock(events_mutex_);
           if (*sent != 0) {
-            events_changed_.wait_for(lock, options_.keepalive, [&] { return stopping_ || published_ != *sent; });
+            const auto until = std::chrono::steady_clock::now() + options_.keepalive;
+            while (!stopping_ && published_ == *sent && lock.WaitUntil(events_changed_, until)) {
+            }
           }
           if (stopping_) {
-            lock.unlock();
+            lock.Unlock();
             sink.done();
             return true;
           }
@@ -530,7 +535,7 @@ void BoardServer::BoardRoutes() {
           } else {
             event = ": still here\n\n";
           }
-          lock.unlock();
+          lock.Unlock();
           if (!session.empty() && !sign_in_.Check(session, false).caller) {
             sink.done();
             return true;

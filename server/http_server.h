@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "base/thread_annotations.h"
 #include "server/access_rules.h"
 #include "server/board_service.h"
 #include "server/work_sheet_pdf.h"
@@ -110,11 +111,11 @@ class BoardServer {
   std::atomic<int> streams_{0};
 
   // The newest board version and whether the server stops, for the event streams.
-  std::mutex events_mutex_;
+  Mutex events_mutex_;
   std::condition_variable events_changed_;
-  uint64_t published_ = 0;   // guarded by events_mutex_
-  bool stopping_ = false;    // guarded by events_mutex_
-  std::mutex join_mutex_;  // one Stop at a time joins checker_
+  uint64_t published_ GUARDED_BY(events_mutex_) = 0;
+  bool stopping_ GUARDED_BY(events_mutex_) = false;
+  Mutex join_mutex_;  // one Stop at a time joins checker_
   std::thread checker_;
 };
 

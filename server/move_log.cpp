@@ -86,7 +86,7 @@ MoveLog::MoveLog(std::filesystem::path path, uintmax_t max_bytes, int kept)
 std::filesystem::path MoveLog::Rotated(int n) const { return path_.string() + "." + std::to_string(n); }
 
 void MoveLog::Start() {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   for (int n = kept_; n >= 0; --n) {
     for (const std::string& line : Lines(n == 0 ? path_ : Rotated(n))) {
       if (auto entry = EntryOf(line)) Remember(*entry);
@@ -107,7 +107,7 @@ void MoveLog::Rotate() {
 
 void MoveLog::Add(MoveEntry entry) {
   const std::string line = EntryJson(entry).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   Remember(entry);
   std::error_code missing;
   const uintmax_t size = std::filesystem::file_size(path_, missing);
@@ -122,7 +122,7 @@ void MoveLog::Add(MoveEntry entry) {
 }
 
 std::vector<json> MoveLog::Read(std::optional<int32_t> job, size_t limit) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   std::vector<json> entries;
   for (int n = 0; n <= kept_ && entries.size() < limit; ++n) {
     const std::vector<std::string> lines = Lines(n == 0 ? path_ : Rotated(n));
@@ -135,7 +135,7 @@ std::vector<json> MoveLog::Read(std::optional<int32_t> job, size_t limit) {
 }
 
 std::optional<MoveEntry> MoveLog::LastSaved(int32_t job) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const auto it = last_saved_.find(job);
   if (it == last_saved_.end()) return std::nullopt;
   return it->second;

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/thread_annotations.h"
+
 namespace tervalo {
 
 struct MoveEntry {
@@ -56,15 +58,15 @@ class MoveLog {
 
  private:
   std::filesystem::path Rotated(int n) const;
-  void Rotate();  // the lock is held
-  void Remember(const MoveEntry& entry);  // the lock is held
+  void Rotate() REQUIRES(mutex_);
+  void Remember(const MoveEntry& entry) REQUIRES(mutex_);
 
   const std::filesystem::path path_;
   const uintmax_t max_bytes_;
   const int kept_;
-  std::mutex mutex_;
-  std::map<int32_t, MoveEntry> last_saved_;  // guarded by mutex_
-  bool told_ = false;                        // guarded by mutex_: a write failure was told
+  Mutex mutex_;
+  std::map<int32_t, MoveEntry> last_saved_ GUARDED_BY(mutex_);
+  bool told_ GUARDED_BY(mutex_) = false;  // a write failure was told
 };
 
 // The time of now as the log writes it.

@@ -18,7 +18,7 @@ std::string SessionStore::Open(const Account& account) {
   const auto now = clock_();
   std::string id = RandomHex(32);
   Session session{account.name, account.role, account.mechanic, RandomHex(32), account.secret, now, now};
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   if (sessions_.size() >= kMaxSessions) DropEnded(now);
   if (sessions_.size() >= kMaxSessions) {
     sessions_.erase(std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
@@ -33,7 +33,7 @@ std::optional<Session> SessionStore::Use(const std::string& id, SessionEnd& end,
   end = SessionEnd::kNone;
   if (id.size() != 64) return std::nullopt;
   const auto now = clock_();
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const auto it = sessions_.find(KeyOf(id));
   if (it == sessions_.end()) return std::nullopt;
   end = Ended(it->second, now);
@@ -46,12 +46,12 @@ std::optional<Session> SessionStore::Use(const std::string& id, SessionEnd& end,
 }
 
 void SessionStore::Close(const std::string& id) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   sessions_.erase(KeyOf(id));
 }
 
 size_t SessionStore::Count() const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return sessions_.size();
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "base/thread_annotations.h"
 #include "server/accounts.h"
 
 namespace tervalo {
@@ -52,13 +53,13 @@ class SessionStore {
 
  private:
   SessionEnd Ended(const Session& session, std::chrono::steady_clock::time_point now) const;
-  void DropEnded(std::chrono::steady_clock::time_point now);
+  void DropEnded(std::chrono::steady_clock::time_point now) REQUIRES(mutex_);
 
   const std::chrono::minutes idle_;
   const std::chrono::minutes lifetime_;
   SteadyClock clock_;
-  mutable std::mutex mutex_;
-  std::map<std::string, Session> sessions_;  // guarded by mutex_: by the hash of the id
+  mutable Mutex mutex_;
+  std::map<std::string, Session> sessions_ GUARDED_BY(mutex_);  // by the hash of the id
 };
 
 }  // namespace tervalo

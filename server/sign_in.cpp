@@ -31,7 +31,7 @@ bool SignIn::Start(std::string& error) {
     return false;
   }
   decoy_ = HashPassword(RandomHex(16));
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   NoteFileRead();
   return file_.Load(error);
 }
@@ -63,7 +63,7 @@ void SignIn::Reload() {
 }
 
 bool SignIn::HasAccounts() {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   Reload();
   return !file_.accounts().empty();
 }
@@ -91,13 +91,13 @@ SignInAnswer SignIn::WithPassword(const std::string& given_name, const std::stri
   }
   std::optional<Account> account;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     Reload();
     if (const Account* found = file_.Find(name)) account = *found;
   }
   bool matches = false;
   {
-    std::lock_guard lock(hashing_);
+    const MutexLock lock(hashing_);
     if (account) {
       matches = PasswordMatches(*account, password);
     } else {
@@ -121,7 +121,7 @@ SignInAnswer SignIn::WithToken(const std::string& token, const std::string& addr
   }
   std::optional<Account> account;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     Reload();
     if (const Account* found = file_.FindByToken(token)) account = *found;
   }
@@ -144,7 +144,7 @@ SignInAnswer SignIn::Check(const std::string& session_id, bool touch) {
     return Refusal(401, "Sign in to use the board.");
   }
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     Reload();
     const Account* account = file_.Find(session->account);
     if (account == nullptr || account->secret != session->secret || account->role != session->role ||
@@ -161,7 +161,7 @@ SignInAnswer SignIn::Check(const std::string& session_id, bool touch) {
 void SignIn::SignOut(const std::string& session_id) { sessions_.Close(session_id); }
 
 std::vector<Account> SignIn::Accounts() {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   Reload();
   std::vector<Account> accounts = file_.accounts();
   for (Account& account : accounts) account.secret.clear();
@@ -181,7 +181,7 @@ std::optional<std::string> SignIn::NewSecret(Role role, const std::string& passw
 }
 
 bool SignIn::ChangeFile(const std::function<bool(AccountFile&, std::string&)>& change, std::string& error) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   const AccountFileLock file_lock(file_.path());
   if (!file_lock.held()) return error = AccountFileLock::kBusy, false;
   Reload();
@@ -208,7 +208,7 @@ bool SignIn::ResetAccount(const std::string& name, const std::string& password, 
                           std::string& error) {
   std::optional<Role> role;
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     Reload();
     if (const Account* account = file_.Find(name)) role = account->role;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_annotations.h"
 #include "server/accounts.h"
 #include "server/sessions.h"
 #include "server/sign_in_limits.h"
@@ -67,10 +68,10 @@ class SignIn {
   void SetHashCost(HashCost cost) { cost_ = cost; }
 
  private:
-  // Reads the file again when it changed since it was read; the lock is held.
-  void Reload();
-  // Notes the file's time and size as those of the accounts now held; the lock is held.
-  void NoteFileRead();
+  // Reads the file again when it changed since it was read.
+  void Reload() REQUIRES(mutex_);
+  // Notes the file's time and size as those of the accounts now held.
+  void NoteFileRead() REQUIRES(mutex_);
   SignInAnswer Opened(const Account& account, const std::string& address);
   // What the file keeps of a new secret for an account of `role`: the password's hash, or a new
   // token's hash with the token in `token`; nothing with the reason when the password is refused.
@@ -81,12 +82,12 @@ class SignIn {
   SessionStore sessions_;
   SignInLimits limits_;
   HashCost cost_ = HashCost::kInteractive;
-  std::mutex mutex_;
-  AccountFile file_;                               // guarded by mutex_
-  std::filesystem::file_time_type read_time_{};    // guarded by mutex_: the file's time when read
-  uintmax_t read_size_ = 0;                        // guarded by mutex_
-  std::string reload_error_;                       // guarded by mutex_: why the file could not be read again
-  std::mutex hashing_;  // one password check at a time: each takes 64 MiB for a tenth of a second
+  Mutex mutex_;
+  AccountFile file_ GUARDED_BY(mutex_);
+  std::filesystem::file_time_type read_time_ GUARDED_BY(mutex_){};  // the file's time when read
+  uintmax_t read_size_ GUARDED_BY(mutex_) = 0;
+  std::string reload_error_ GUARDED_BY(mutex_);  // why the file could not be read again
+  Mutex hashing_;  // one password check at a time: each takes 64 MiB for a tenth of a second
   std::string decoy_;   // a hash checked for names that are no account, so that they take as long
 };
 

@@ -22,7 +22,7 @@ std::chrono::seconds SignInLimits::WaitOf(const Count& count, int free,
 
 SignInLimits::Wait SignInLimits::Check(const std::string& account, const std::string& address) {
   const auto now = clock_();
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   Wait wait;
   if (const auto it = accounts_.find(account); it != accounts_.end()) {
     wait = {WaitOf(it->second, kFreePerAccount, now), true};
@@ -53,13 +53,13 @@ void SignInLimits::Note(std::map<std::string, Count>& counts, const std::string&
 
 void SignInLimits::Failed(const std::string& account, const std::string& address) {
   const auto now = clock_();
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   Note(accounts_, account, now);
   Note(addresses_, address, now);
 }
 
 void SignInLimits::Succeeded(const std::string& account, const std::string& address) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   accounts_.erase(account);
   addresses_.erase(address);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/thread_annotations.h"
 #include "server/sessions.h"
 
 namespace tervalo {
@@ -48,9 +49,9 @@ class SignInLimits {
   void Note(std::map<std::string, Count>& counts, const std::string& key, std::chrono::steady_clock::time_point now);
 
   SteadyClock clock_;
-  std::mutex mutex_;
-  std::map<std::string, Count> accounts_;   // guarded by mutex_
-  std::map<std::string, Count> addresses_;  // guarded by mutex_
+  Mutex mutex_;
+  std::map<std::string, Count> accounts_ GUARDED_BY(mutex_);
+  std::map<std::string, Count> addresses_ GUARDED_BY(mutex_);
 };
 
 }  // namespace tervalo
