@@ -267,6 +267,9 @@ test("the screen finds a restarted server again by itself and shows the moves ma
   await screen.waitForSelector(`#screen .lane[data-lane="${to.id}"] .job[data-number="${job}"]`, { timeout: 10000 });
   await checkFitted(screen);
   await screen.context().close();
+  // Left running, it would see the other tests' moves as another workstation's and log them in
+  // the log of moves it shares with the demo's server.
+  assert.equal(await stop(again.proc), 0);
 });
 
 test("an admin adds a mechanic's account on the admin page, which signs in, and removes it, which then cannot; a writer is refused the admin API", async () => {
