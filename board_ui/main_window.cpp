@@ -95,6 +95,7 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
   // The program reads the share through a host that lets the window draw while the share is
   // slow; a board on any other host waits for the share as its host does.
   work_ = new ShareWait(this, status_line_, dynamic_cast<WaitingHost*>(&BoardHost()));
+  work_->SetCloseControl(btnExit_);
   CreateMechanicColumns();
   CreateTopStrip();
   WireJobGrid(g_, kUnassigned);
@@ -425,18 +426,46 @@ void MainWindow::OnScroll(int value) {
   scroll_->setFocus();
 }
 
+namespace {
+
+ScreenRect ToScreenRect(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+QRect ToQRect(const ScreenRect& r) { return {r.left, r.top, r.width, r.height}; }
+
+}  // namespace
+
 void MainWindow::FillAvailableArea() {
-  if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+  // Maximised, the window fills the screen; its own (restored) place is smaller, so that Restore
+  // gives a window whose title bar is on the screen.
+  if (const QScreen* s = screen()) setGeometry(ToQRect(RestoredWindowArea(ToScreenRect(s->availableGeometry()))));
   setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::FitRestoredPlace() {
+  const QScreen* s = screen();
+  if (s == nullptr) return;
+  const ScreenRect available = ToScreenRect(s->availableGeometry());
+  if (LeavesRoomForFrame(ToScreenRect(normalGeometry()), available)) return;
+  // A place kept from a window that filled the screen (as the first start of earlier versions
+  // kept it): Restore would give a window larger than the screen.
+  const Qt::WindowStates states = windowState();
+  setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  setGeometry(ToQRect(RestoredWindowArea(available)));
+  setWindowState(states);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (work_->Busy()) {
-    // Closing saves, which cannot start while the window still waits for the share.
-    work_->CloseWhenDone();
+    // Closing saves, which cannot start while the window still waits for the share. A close
+    // asked for while the close's own save waits is that close: it is told, not queued again.
+    if (closing_) {
+      work_->TellTheClose();
+    } else {
+      work_->CloseWhenDone();
+    }
     event->ignore();
     return;
   }
+  const QScopedValueRollback closing(closing_, true);
   if (keep_geometry_) keep_geometry_(saveGeometry());
   AskToKeepSortOrder();
   // Every close saves first. When that fails the user chooses: try again, or close and lose the

@@ -112,8 +112,12 @@ class MainWindow : public QWidget {
   QWidget* ChangeBar() const { return change_bar_; }
   QLabel* ChangeBarText() const { return change_bar_->text(); }
 
-  // The window's first start on a workstation: it takes the screen's available area, maximised.
+  // The window's first start on a workstation: it takes the screen's available area, maximised;
+  // restored, it takes most of that area, centred.
   void FillAvailableArea();
+  // After restoreGeometry: a kept place as large as the screen becomes the place FillAvailableArea
+  // gives, so that Restore keeps the window's title bar on the screen; the maximised state stays.
+  void FitRestoredPlace();
   // `keep` stores the window's size, position and maximised state (saveGeometry) when it closes.
   void KeepGeometry(std::function<void(const QByteArray& geometry)> keep) { keep_geometry_ = std::move(keep); }
 
@@ -259,6 +263,7 @@ class MainWindow : public QWidget {
   // The window's work on the share: made with the status line, before any work can run.
   ShareWait* work_ = nullptr;
   ChangeChecks* checks_ = nullptr;  // what other workstations saved
+  bool closing_ = false;        // closeEvent is saving the board before the window closes
   bool dragging_ = false;       // a drag of this window's rows runs (its drops end its action)
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
