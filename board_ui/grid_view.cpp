@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "board/contrast.h"
 #include "board_ui/twips.h"
 
 namespace tervalo {
@@ -21,12 +22,20 @@ namespace {
 
 constexpr int kPadX = 3;
 constexpr int kPadY = 2;
-constexpr int kSelectionStrip = 5;  // the row's own colour stays visible left of the highlight
+// A selected row keeps its own (priority) colour in a strip this wide left of the selection
+// colour, which is shaded so that the highlighted text reads at 4.5:1 or more, and in a ring as
+// wide as the row's padding around it: a row's colour shows also among several selected rows.
+constexpr int kSelectionStrip = 10;
+constexpr int kSelectionRing = 2;
 constexpr int kFocusFrameWidth = 2;  // the frames that show the grid and the row with the focus
-// The frames of the rows a search found, and of the one the user is at.
-constexpr int kMatchFrameWidth = 3;
-constexpr int kCurrentMatchFrameWidth = 5;
+// The frames of the rows a search found lie in the row's padding and its strip, never over its
+// text; the one the user is at is wider at the sides.
+constexpr int kMatchFrameWidth = 2;
+constexpr int kCurrentMatchSideWidth = kPadX;
 const QColor kMatchFrameColor(0xE0, 0x6C, 0x00);
+
+Color ToColor(const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); }
+QColor FromColor(Color c) { return QColor(Red(c), Green(c), Blue(c)); }
 
 // Text lines are set one pixel further apart than the font's own spacing, for legibility.
 int LineStep(const QFontMetrics& metrics) { return metrics.lineSpacing() + 1; }
@@ -40,6 +49,13 @@ QString TrimRight(const QString& line) {
 QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& opt) {
   if (!(opt.state & QStyle::State_Enabled)) return QPalette::Disabled;
   return (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+// The fill of a selected row: the desktop's selection colour, shaded where its text would not
+// read at 4.5:1.
+QColor SelectionColor(const QPalette& palette, QPalette::ColorGroup group) {
+  return FromColor(ReadableShadeOf(ToColor(palette.color(group, QPalette::Highlight)),
+                                   ToColor(palette.color(group, QPalette::HighlightedText))));
 }
 
 }  // namespace
@@ -59,7 +75,8 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setClipRect(rect);
   painter->fillRect(rect, back.isValid() ? back.value<QBrush>() : opt.palette.brush(group, QPalette::Base));
   if (opt.state & QStyle::State_Selected) {
-    painter->fillRect(rect.adjusted(kSelectionStrip, 0, 0, 0), opt.palette.brush(group, QPalette::Highlight));
+    painter->fillRect(rect.adjusted(kSelectionStrip, kSelectionRing, -kSelectionRing, -kSelectionRing),
+                      SelectionColor(opt.palette, group));
     text_color = opt.palette.color(group, QPalette::HighlightedText);
   }
 
@@ -70,7 +87,8 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const int width = std::max(rect.right() + 1 - kPadX - x, 0);
   const QStringList lines = index.data(Qt::DisplayRole).toString().split(u'\n');
   // A single line sits in the middle of its row; a job's lines start at the top.
-  int y = lines.size() == 1 ? rect.top() + (rect.height() - LineStep(metrics)) / 2 : rect.top() + kPadY;
+  const int text_top = lines.size() == 1 ? rect.top() + (rect.height() - LineStep(metrics)) / 2 : rect.top() + kPadY;
+  int y = text_top;
   for (const QString& line : lines) {
     if (y >= rect.bottom()) break;
     const QString shown = metrics.elidedText(TrimRight(line), Qt::ElideRight, width);
@@ -81,18 +99,11 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
   // A search runs: rows that do not match are washed out, matches framed, the match the user is
   // at framed more strongly.
-  switch (static_cast<SearchMark>(index.data(kSearchRole).toInt())) {
-    case SearchMark::kNone: break;
-    case SearchMark::kDimmed: painter->fillRect(rect, QColor(255, 255, 255, 170)); break;
-    case SearchMark::kMatch:
-    case SearchMark::kCurrent: {
-      const bool current = static_cast<SearchMark>(index.data(kSearchRole).toInt()) == SearchMark::kCurrent;
-      const int frame = current ? kCurrentMatchFrameWidth : kMatchFrameWidth;
-      painter->setPen(QPen(kMatchFrameColor, frame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(QRectF(rect).adjusted(frame / 2.0, frame / 2.0, -frame / 2.0, -frame / 2.0));
-      break;
-    }
+  const auto mark = static_cast<SearchMark>(index.data(kSearchRole).toInt());
+  if (mark == SearchMark::kDimmed) painter->fillRect(rect, QColor(255, 255, 255, 170));
+  if (mark == SearchMark::kMatch || mark == SearchMark::kCurrent) {
+    const int side = mark == SearchMark::kCurrent ? kCurrentMatchSideWidth : kMatchFrameWidth;
+    PaintMatchFrame(*painter, rect, {text_top, std::min(y, rect.bottom() + 1)}, side);
   }
 
   if (opt.state & QStyle::State_HasFocus) {
@@ -106,6 +117,19 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                             -kFocusFrameWidth / 2.0, -kFocusFrameWidth / 2.0));
   }
   painter->restore();
+}
+
+void MultiLineDelegate::PaintMatchFrame(QPainter& painter, const QRect& rect, std::pair<int, int> text_rows,
+                                        int side) {
+  // Above and below the text only as far as the row's padding reaches (at least one pixel, so
+  // that a row without padding still shows its frame), at the sides in the strip and the right
+  // padding: the text stays whole.
+  const int top = std::clamp(text_rows.first - rect.top(), 1, kMatchFrameWidth);
+  const int bottom = std::clamp(rect.bottom() + 1 - text_rows.second, 1, kMatchFrameWidth);
+  painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), top), kMatchFrameColor);
+  painter.fillRect(QRect(rect.left(), rect.bottom() + 1 - bottom, rect.width(), bottom), kMatchFrameColor);
+  painter.fillRect(QRect(rect.left(), rect.top(), side, rect.height()), kMatchFrameColor);
+  painter.fillRect(QRect(rect.right() + 1 - side, rect.top(), side, rect.height()), kMatchFrameColor);
 }
 
 QSize MultiLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

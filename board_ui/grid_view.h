@@ -6,11 +6,13 @@
 // Selection follows the extended list-box convention: a click selects one row, Ctrl+click adds
 // or removes a row, Shift+click selects a run; the arrow keys move the current row.
 
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/job_moves.h"
@@ -28,6 +30,11 @@ class MultiLineDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  // The frame of a row the search found, around the text whose lines fill rows `text_rows`
+  // (first, one past the last) of `rect`; `side` pixels wide at the left and right.
+  static void PaintMatchFrame(QPainter& painter, const QRect& rect, std::pair<int, int> text_rows, int side);
 };
 
 // What a grid that takes drops does with them; set by the window that owns the grid.
