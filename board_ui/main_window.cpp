@@ -366,7 +366,7 @@ int MainWindow::BarHeight() const {
 void MainWindow::PlaceRows() {
   if (isMinimized()) return;
   int bars = 0;
-  if (notice_bar_ != nullptr && !notice_bar_->isHidden()) bars += BarHeight();
+  if (notice_bar_ != nullptr && !notice_bar_->isHidden()) bars += NoticeBarHeight();
   if (change_bar_ != nullptr && !change_bar_->isHidden()) bars += BarHeight();
   rows_ = ArrangeRows(PixelsToTwipsY(height(), *this), PixelsToTwipsY(bars, *this));
   const int width = frmTervalo::ApplyMinimumWidth(WidthTwips());
@@ -542,16 +542,28 @@ void MainWindow::ShowStatus() {
 
 // ---- What start-up, Refresh and Update found ----
 
+// The notice bar is dark with white text (over 9:1), so that it stands out from the light window
+// at a glance; the change bar below it is pale yellow.
+namespace {
+const QColor kNoticeBarColor(0x1F, 0x4E, 0x79);
+}  // namespace
+
 void MainWindow::CreateNoticeBar() {
   notice_bar_ = new QWidget(this);
   notice_bar_->setObjectName("NoticeBar");
   notice_bar_->setAutoFillBackground(true);
   QPalette palette = notice_bar_->palette();
-  palette.setColor(QPalette::Window, QColor(0xD6, 0xE9, 0xFA));
-  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::Window, kNoticeBarColor);
+  palette.setColor(QPalette::WindowText, Qt::white);
   notice_bar_->setPalette(palette);
   notice_text_ = new QLabel(notice_bar_);
   notice_text_->setObjectName("NoticeBarText");
+  // Every notice is shown whole, on as many lines as the window's width needs.
+  notice_text_->setWordWrap(true);
+  notice_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  notice_details_ = new QPushButton(tr("Details\u2026"), notice_bar_);
+  notice_details_->setObjectName("NoticeBarDetails");
+  connect(notice_details_, &QPushButton::clicked, this, &MainWindow::ShowNoticeDetails);
   notice_dismiss_ = new QPushButton(tr("Dismiss"), notice_bar_);
   notice_dismiss_->setObjectName("NoticeBarDismiss");
   connect(notice_dismiss_, &QPushButton::clicked, this, [this] {
@@ -559,6 +571,14 @@ void MainWindow::CreateNoticeBar() {
     PlaceRows();
   });
   notice_bar_->hide();
+}
+
+void MainWindow::ShowNoticeDetails() {
+  // The whole of each notice, with the reasons the bar leaves out, in a box of its own.
+  QMessageBox box(QMessageBox::Information, tr("Tervalo: what the board found"), notice_text_->toolTip(),
+                  QMessageBox::Close, this);
+  box.setObjectName("NoticeDetails");
+  box.exec();
 }
 
 void MainWindow::KeepNotices(std::function<void(const std::set<std::string>& told)> keep) {
@@ -576,11 +596,23 @@ void MainWindow::ShowNotices() {
     line << QString::fromLatin1(notice.BarText().c_str());
     full << QString::fromLatin1(notice.MessageText().c_str());
   }
-  notice_text_->setProperty("fullText", line.join("    "));
+  notice_text_->setText(line.join("\n"));
   notice_text_->setToolTip(full.join("\n\n"));
   notice_bar_->show();
   PlaceRows();
   if (keep_told_) keep_told_(form_.ToldNotices());
+}
+
+QRect MainWindow::NoticeTextPlace() const {
+  const int buttons = 2 * std::max(notice_dismiss_->sizeHint().width(), 80) + 8;
+  return QRect(8, 0, std::max(width() - buttons - 24, 1), BarHeight());
+}
+
+int MainWindow::NoticeBarHeight() const {
+  // As high as its lines need, at most a third of the window: the grids keep their room, and
+  // Details shows the rest.
+  const int lines = notice_text_->heightForWidth(NoticeTextPlace().width()) + 8;
+  return std::clamp(lines, BarHeight(), std::max(height() / 3, BarHeight()));
 }
 
 void MainWindow::PlaceBars() {
@@ -588,15 +620,16 @@ void MainWindow::PlaceBars() {
   const int height = BarHeight();
   int top = 0;
   if (!notice_bar_->isHidden()) {
-    notice_bar_->setGeometry(0, top, width(), height);
+    const int bar = NoticeBarHeight();
+    notice_bar_->setGeometry(0, top, width(), bar);
     const int button = std::max(notice_dismiss_->sizeHint().width(), 80);
-    notice_dismiss_->setGeometry(width() - button - 8, 0, button, height);
-    notice_text_->setGeometry(8, 0, width() - button - 24, height);
-    // One line, cut with an ellipsis; the whole text is the tooltip.
-    const QString text = notice_text_->property("fullText").toString();
-    notice_text_->setText(notice_text_->fontMetrics().elidedText(text, Qt::ElideRight, notice_text_->width()));
+    notice_dismiss_->setGeometry(width() - button - 8, (bar - height) / 2, button, height);
+    notice_details_->setGeometry(width() - 2 * button - 16, (bar - height) / 2, button, height);
+    QRect text = NoticeTextPlace();
+    text.setHeight(bar);
+    notice_text_->setGeometry(text);
     notice_bar_->raise();
-    top += height;
+    top += bar;
   }
   if (!change_bar_->isHidden()) {
     change_bar_->setGeometry(0, top, width(), height);

@@ -148,7 +148,11 @@ class MainWindow : public QWidget {
   // Places every control for the window's height and the bars shown: the grids stretch to the
   // window's bottom, the controls below them follow it. The page of mechanics shown stays.
   void PlaceRows();
+  // The height of one line of a bar (the change bar's, and the notice bar's at the least).
   int BarHeight() const;
+  // The notice bar's height for its text wrapped at the window's width, and where the text goes.
+  int NoticeBarHeight() const;
+  QRect NoticeTextPlace() const;
   // The scroll bar moved: show the page of mechanic grids that starts at its value.
   void OnScroll(int value);
   // Moves of jobs change only the grids; the other actions (Update, Refresh, "Show All Statuses")
@@ -189,6 +193,8 @@ class MainWindow : public QWidget {
   void ShowNotices();
   // Places the bars across the top: the notices first, the changes below them.
   void PlaceBars();
+  // The notices in full (with their reasons) in a box: the bar's Details button.
+  void ShowNoticeDetails();
   // The captions with their counts of open jobs ("DAVE RUIZ · 5"); a mechanic whose list could
   // not be read shows a warning mark and why in its tooltip.
   void ShowListStates();
@@ -258,6 +264,7 @@ class MainWindow : public QWidget {
   QWidget* notice_bar_ = nullptr;
   QLabel* notice_text_ = nullptr;
   QPushButton* notice_dismiss_ = nullptr;
+  QPushButton* notice_details_ = nullptr;
   std::function<void(const std::set<std::string>& told)> keep_told_;
   std::function<void(const QByteArray& geometry)> keep_geometry_;
   // The window's work on the share: made with the status line, before any work can run.

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "board/change_watcher.h"
+#include "board/contrast.h"
 #include "board/frm_tervalo.h"
 #include "board/job_text.h"
 #include "board/job_record.h"
@@ -774,6 +775,43 @@ TEST_F(MainWindowTest, NoticesShowInTheirBarOnceWithoutAMessageBoxAndCanBeDismis
   // A Refresh finds the same job again: told already, the bar stays away.
   QTest::mouseClick(w.btnRefresh(), Qt::LeftButton);
   EXPECT_FALSE(w.NoticeBar()->isVisible());
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+// Many notices at the width of a 1366-pixel screen: the bar shows every one whole on as many
+// lines as they need (nothing cut), the grids start below it, it stands out from the window
+// (3:1 or more, its text 4.5:1 or more), and Details opens the notices in full.
+TEST_F(MainWindowTest, NoticesWrapWholeStandOutAndOpenInFull) {
+  AddMechanics(2);
+  for (int32_t job = 7; job < 27; ++job) company_.AddJob({job, {Job(40 + job, 'O', 9)}});  // for a mechanic not on the board
+  form_.KeepNotices({});
+  MainWindow& w = Open();
+  w.resize(1366, 700);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.NoticeBar()->isVisible());
+  const QLabel* text = w.NoticeBarText();
+  for (int32_t job = 7; job < 27; ++job) {
+    EXPECT_TRUE(text->text().contains(QString("Job %1: Unassigned Jobs").arg(job))) << "job " << job;
+  }
+  EXPECT_FALSE(text->text().contains(QChar(0x2026))) << "nothing cut";
+  EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line has its room";
+  EXPECT_GE(text->height(), 2 * text->fontMetrics().lineSpacing()) << "the notices take more than one line";
+  EXPECT_GE(w.SearchField()->y(), w.NoticeBar()->geometry().bottom()) << "nothing hides under the bar";
+
+  const auto color = [](const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); };
+  const QColor bar = w.NoticeBar()->palette().color(QPalette::Window);
+  EXPECT_GE(ContrastRatio(color(bar), color(w.palette().color(QPalette::Window))), 3.0) << "the bar stands out";
+  EXPECT_GE(ContrastRatio(color(bar), color(text->palette().color(QPalette::WindowText))), kReadableContrast);
+
+  QString details;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      details = box->text();
+      box->close();
+    }
+  });
+  QTest::mouseClick(w.NoticeBar()->findChild<QPushButton*>("NoticeBarDetails"), Qt::LeftButton);
+  EXPECT_TRUE(details.contains("Job 26: Unassigned Jobs")) << details.toStdString();
   EXPECT_TRUE(host_.messages.empty());
 }
 
