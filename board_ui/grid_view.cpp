@@ -33,6 +33,13 @@ constexpr int kFocusFrameWidth = 2;  // the frames that show the grid and the ro
 constexpr int kMatchFrameWidth = 2;
 constexpr int kCurrentMatchSideWidth = kPadX;
 const QColor kMatchFrameColor(0xE0, 0x6C, 0x00);
+// Where a drag's jobs will land: a line across the grid with a wedge at each end, dark enough to
+// show on every row colour and on the selection.
+constexpr int kDropLineWidth = 3;
+constexpr int kDropWedge = 6;
+const QColor kDropMarkerColor(0x10, 0x10, 0x10);
+// A drag shows this many of its rows under the pointer, and how many more there are.
+constexpr int kDragRowsShown = 4;
 
 Color ToColor(const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); }
 QColor FromColor(Color c) { return QColor(Red(c), Green(c), Blue(c)); }
@@ -299,10 +306,11 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 
 void GridView::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
+  QPainter painter(viewport());
+  PaintDropMarker(painter);
   if (!hasFocus()) return;
   // The grid with the focus is framed in the highlight colour, rows or none: the user sees where
   // the keys go.
-  QPainter painter(viewport());
   painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrameWidth, Qt::SolidLine,
                       Qt::SquareCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
@@ -327,15 +335,103 @@ void GridView::dragEnterEvent(QDragEnterEvent* event) {
 
 void GridView::dragMoveEvent(QDragMoveEvent* event) {
   const bool from_board = FromBoard(*event);
-  if (drop_.over) drop_.over(PlaceOf(event->position().toPoint()));
+  const PointerPlace place = PlaceOf(event->position().toPoint());
+  if (drop_.over) drop_.over(place);
   if (drop_.accepts && !drop_.accepts(from_board)) {
+    SetDropMarker(std::nullopt);
     event->ignore();
     return;
   }
+  SetDropMarker(drop_.landing ? drop_.landing(place) : -1);
   event->acceptProposedAction();
 }
 
+void GridView::dragLeaveEvent(QDragLeaveEvent* event) {
+  SetDropMarker(std::nullopt);
+  QTableView::dragLeaveEvent(event);
+}
+
+void GridView::SetDropMarker(std::optional<int> marker) {
+  if (marker == drop_marker_) return;
+  drop_marker_ = marker;
+  viewport()->update();
+}
+
+void GridView::PaintDropMarker(QPainter& painter) const {
+  if (!drop_marker_) return;
+  painter.save();
+  const QRect area = viewport()->rect();
+  if (*drop_marker_ < 0) {
+    // The jobs take their sorted places: the whole grid is where they land.
+    painter.setPen(QPen(kDropMarkerColor, kDropLineWidth, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    const double half = kDropLineWidth / 2.0;
+    painter.drawRect(QRectF(area).adjusted(half, half, -half, -half));
+    painter.restore();
+    return;
+  }
+  // The line between the rows the jobs go in between: the top of the landing row, or under the
+  // last row; kept inside the grid so that it shows at either end.
+  const int rows = model_.rowCount();
+  int y = 0;
+  if (*drop_marker_ < rows) {
+    y = rowViewportPosition(*drop_marker_);
+  } else if (rows > 0) {
+    y = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+  }
+  y = std::clamp(y, kDropWedge, std::max(area.height() - kDropWedge - 1, kDropWedge));
+  painter.fillRect(QRect(area.left(), y - kDropLineWidth / 2, area.width(), kDropLineWidth), kDropMarkerColor);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kDropMarkerColor);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF left[] = {{0.0, y - kDropWedge + 0.0}, {kDropWedge + 2.0, y + 0.0}, {0.0, y + kDropWedge + 0.0}};
+  const double r = area.right() + 1.0;
+  const QPointF right[] = {{r, y - kDropWedge + 0.0}, {r - kDropWedge - 2.0, y + 0.0}, {r, y + kDropWedge + 0.0}};
+  painter.drawPolygon(left, 3);
+  painter.drawPolygon(right, 3);
+  painter.restore();
+}
+
+QPixmap GridView::DragPixmap() const {
+  std::vector<int> selected;
+  for (int r = 0; r < model_.rowCount(); ++r) {
+    if (grid().IsSelected(r)) selected.push_back(r);
+  }
+  const int shown = std::min(static_cast<int>(selected.size()), kDragRowsShown);
+  const int more = static_cast<int>(selected.size()) - shown;
+  const int row_height = RowHeightPixels();
+  const int line = QFontMetrics(font()).lineSpacing() + 4;
+  const QSize size(std::max(columnWidth(FirstVisibleColumn()), 1), shown * row_height + (more > 0 ? line : 0) + 2);
+  const qreal ratio = devicePixelRatioF();
+  QPixmap pixmap(size * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setOpacity(0.85);
+  // Each row as the grid paints it, in its own colours (not as selected).
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+  for (int i = 0; i < shown; ++i) {
+    option.rect = QRect(0, i * row_height, size.width(), row_height);
+    itemDelegate()->paint(&painter, option, model_.index(selected[static_cast<size_t>(i)], FirstVisibleColumn()));
+  }
+  painter.setOpacity(1.0);
+  if (more > 0) {
+    const QRect caption(0, shown * row_height, size.width(), line);
+    painter.fillRect(caption, palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawText(caption.adjusted(kPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     tr("and %n more job(s)", nullptr, more));
+  }
+  painter.setPen(QPen(kDropMarkerColor, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+  return pixmap;
+}
+
 void GridView::dropEvent(QDropEvent* event) {
+  SetDropMarker(std::nullopt);
   const bool from_board = FromBoard(*event);
   const QMimeData* mime = event->mimeData();
   const std::string text = mime->hasText() ? mime->text().toLatin1().toStdString() : std::string();

@@ -755,6 +755,7 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
     return DropOn(grid, text, place, from_board);
   };
   if (grid != kUnassigned) {
+    handlers.landing = [this, grid](const PointerPlace& place) { return form_.moves().LandingRow(grid, place); };
     handlers.over = [this, grid](const PointerPlace& place) {
       if (!work_->Busy() || dragging_) form_.moves().DragOver(grid, place);
     };
@@ -799,6 +800,9 @@ void MainWindow::DragRows(GridView* view, int grid) {
     form_.moves().StartDrag(grid);
     auto* drag = new QDrag(view);
     drag->setMimeData(view->gridModel().mimeData({}));
+    // The rows go along under the pointer, their top left corner just below and right of it.
+    drag->setPixmap(view->DragPixmap());
+    drag->setHotSpot(QPoint(-12, -12));
     drop_taken_ = false;
     const QScopedValueRollback dragging(dragging_, true);
     drag->exec(Qt::MoveAction);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -304,6 +306,64 @@ TEST_F(GridViewTest, TheSearchFramesCoverNoText) {
     EXPECT_GE(framed[row].RunFromLeft(frame), 1) << "the frame shows";
   }
   EXPECT_GT(framed[0].RunFromLeft(frame), framed[1].RunFromLeft(frame)) << "the current match's frame is stronger";
+}
+
+// A drag over a list shows a line where its jobs will land (the row the window says, which
+// follows the pointer), and it goes when the drag leaves; a grid whose jobs take their sorted
+// places is marked whole.
+TEST_F(GridViewTest, ADragOverTheGridShowsWhereItsJobsLand) {
+  GridView& view = ShownView();
+  DropHandlers handlers;
+  handlers.drop = [](const std::string&, const PointerPlace&, bool) { return true; };
+  handlers.landing = [](const PointerPlace& place) { return place.y / place.row_height + 1; };
+  view.SetDropHandlers(handlers);
+  QMimeData mime;
+  mime.setText("job");
+  const QPoint over_row_0 = view.visualRect(model_.index(0, 1)).center();
+  QDragEnterEvent enter(over_row_0, Qt::MoveAction, &mime, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &enter);
+  QDragMoveEvent move(over_row_0, Qt::MoveAction, &mime, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &move);
+  ASSERT_EQ(view.DropMarker(), std::optional<int>(1));
+  const QImage shown = view.viewport()->grab().toImage();
+  const QColor marker(0x10, 0x10, 0x10);
+  const int line_y = view.visualRect(model_.index(1, 1)).top();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, line_y), marker) << "the line across the grid at row 1's top";
+  EXPECT_NE(shown.pixelColor(shown.width() / 2, line_y + 6), marker) << "a line, not a block";
+
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(view.viewport(), &leave);
+  EXPECT_EQ(view.DropMarker(), std::nullopt);
+  EXPECT_NE(view.viewport()->grab().toImage().pixelColor(shown.width() / 2, line_y), marker);
+
+  handlers.landing = nullptr;
+  view.SetDropHandlers(handlers);
+  QApplication::sendEvent(view.viewport(), &enter);
+  QApplication::sendEvent(view.viewport(), &move);
+  EXPECT_EQ(view.DropMarker(), std::optional<int>(-1)) << "the jobs take their sorted places";
+}
+
+// The picture a drag of rows carries: the rows themselves, at most four, and a line that counts
+// the rest.
+TEST_F(GridViewTest, TheDragPictureShowsTheRowsAndCountsTheRest) {
+  GridView& view = ShownView();
+  for (const int selected : {2, 7}) {
+    SCOPED_TRACE(std::to_string(selected) + " rows selected");
+    grid_.ClearSelection();
+    for (int r = 0; r < selected; ++r) grid_.SetSelected(r, true);
+    const QPixmap picture = view.DragPixmap();
+    const int rows_shown = std::min(selected, 4);
+    const int height = static_cast<int>(picture.height() / picture.devicePixelRatio());
+    EXPECT_GE(height, rows_shown * view.RowHeightPixels());
+    EXPECT_EQ(height > 4 * view.RowHeightPixels() + 2, selected > 4) << "a line for the rest";
+    // The first row's text is drawn: inside the border, its row is not all one colour.
+    const QImage image = picture.toImage();
+    std::set<QRgb> colours;
+    for (int y = 1; y < view.RowHeightPixels(); ++y) {
+      for (int x = 1; x < image.width() - 1; ++x) colours.insert(image.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2u);
+  }
 }
 
 }  // namespace
