@@ -493,6 +493,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     box.exec();
     if (box.clickedButton() != again) break;
   }
+  // The job cards belong to the board and go with it.
+  for (const auto& [key, card] : cards_) {
+    if (!card.window.isNull()) card.window->close();
+  }
   event->accept();
 }
 
@@ -694,6 +698,7 @@ void MainWindow::ShowListStates() {
 void MainWindow::BoardChanged() {
   ShowListStates();
   finder_->BoardChanged();
+  ShowCardMechanics();
 }
 
 void MainWindow::Refresh() {
@@ -906,8 +911,38 @@ void MainWindow::OpenJob(int grid) {
   const GridModel& model = JobGrid(grid)->grid();
   const int row = model.Row();
   if (row < 0 || row >= model.Rows()) return;
-  ShowJob(this, FirstMechanicGrid(), form_.board().settings.TallRows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
-          OnShare());
+  const bool tall_rows = form_.board().settings.TallRows;
+  const RowJob& job = model.JobOf(row);
+  // One card per job (per request on tall rows): opening it again brings the open one forward.
+  const JobKey key{job.job_number, tall_rows ? job.request : 0};
+  std::erase_if(cards_, [](const auto& open) { return open.second.window.isNull(); });
+  if (const auto open = cards_.find(key); open != cards_.end()) {
+    open->second.window->raise();
+    open->second.window->activateWindow();
+    return;
+  }
+  frmJob* card = ShowJob(this, FirstMechanicGrid(), tall_rows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
+                         OnShare());
+  if (card == nullptr) return;
+  cards_[key] = {card, card->card().mechanic_mark};
+  ShowCardMechanics();
+}
+
+void MainWindow::ShowCardMechanics() {
+  const BoardState& board = form_.board();
+  const bool nothing_unsaved = form_.moves().UnsavedMoves() == 0;
+  // Once the board is saved again (or undone back to what is saved), the marks in the files are
+  // what the board shows.
+  const bool saved_since = !nothing_unsaved_ && nothing_unsaved;
+  nothing_unsaved_ = nothing_unsaved;
+  for (auto& [key, card] : cards_) {
+    if (card.window.isNull()) continue;
+    const std::optional<int> grid = GridOfJob(board, key.first);
+    if (saved_since && grid) {
+      card.mark = *grid == kUnassignedGrid ? 0 : board.mechanics.MechanicNumber[static_cast<size_t>(*grid)];
+    }
+    card.window->ShowMechanic(CardMechanicText(board, grid, card.mark));
+  }
 }
 
 void MainWindow::OnMechanicFocus(int n) {

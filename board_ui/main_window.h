@@ -13,11 +13,13 @@
 #include <QSpinBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +35,7 @@
 #include "board_ui/change_checks.h"
 #include "board_ui/grid_table_model.h"
 #include "board_ui/grid_view.h"
+#include "board_ui/job_dialog.h"
 #include "board_ui/job_finder.h"
 #include "board_ui/job_tips.h"
 #include "board_ui/print_menu.h"
@@ -184,6 +187,9 @@ class MainWindow : public QWidget {
   bool DropOn(int grid, const std::string& text, const PointerPlace& place, bool from_board);
   void ShowJobMenu(int grid, const QPoint& global_pos);
   void OpenJob(int grid);
+  // The open cards' "Mechanic": the list that holds each job now, and its saved mark when that
+  // differs.
+  void ShowCardMechanics();
   void OnMechanicFocus(int n);
   void UpdateUndoActions();
   void CreateChangeBar();
@@ -270,6 +276,14 @@ class MainWindow : public QWidget {
   // The window's work on the share: made with the status line, before any work can run.
   ShareWait* work_ = nullptr;
   ChangeChecks* checks_ = nullptr;  // what other workstations saved
+  // The open job cards, one per job (and request on tall rows), with the mechanic mark the files
+  // held when each opened or at the last save.
+  struct OpenCard {
+    QPointer<frmJob> window;
+    int32_t mark = 0;
+  };
+  std::map<JobKey, OpenCard> cards_;
+  bool nothing_unsaved_ = true;  // the board held no unsaved moves when the cards were last shown
   bool closing_ = false;        // closeEvent is saving the board before the window closes
   bool dragging_ = false;       // a drag of this window's rows runs (its drops end its action)
   QAction* undo_ = nullptr;

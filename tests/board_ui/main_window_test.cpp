@@ -34,6 +34,7 @@
 #include "board/job_text.h"
 #include "board/job_record.h"
 #include "board_ui/help_window.h"
+#include "board_ui/job_dialog.h"
 #include "board_ui/finding_menu.h"
 #include "board_ui/main_window.h"
 #include "board_ui/print_menu.h"
@@ -815,6 +816,57 @@ TEST_F(MainWindowTest, NoticesWrapWholeStandOutAndOpenInFull) {
   EXPECT_TRUE(host_.messages.empty());
 }
 
+// The visible job cards, by title.
+std::vector<std::string> OpenCards() {
+  std::vector<std::string> titles;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<frmJob*>(top) != nullptr && top->isVisible()) titles.push_back(top->windowTitle().toStdString());
+  }
+  std::sort(titles.begin(), titles.end());
+  return titles;
+}
+
+// Job cards do not block the board: two are open at once, opening one again brings it forward
+// rather than a second copy, the board takes a move meanwhile and each card's "Mechanic" follows
+// the board (with the saved mark until Update), and closing the board closes them.
+TEST_F(MainWindowTest, SeveralJobCardsStayOpenWhileTheBoardTakesMoves) {
+  AddMechanics(1);
+  company_.AddJob({7, {Job(42, 'O', 3)}});
+  company_.AddJob({8, {Job(43)}});
+  schedules_[3] = {company_.ScheduleLine(Job(42, 'O', 3), 7)};
+  MainWindow& w = Open();
+  BoardState& board = w.form().board();
+  board.Mg(0).Select(0, 0);
+  QTest::keyClick(w.mg(0), Qt::Key_Return);
+  board.g.Select(0, 0);
+  QTest::keyClick(w.g(), Qt::Key_Return);
+  QTest::keyClick(w.g(), Qt::Key_Return);
+  EXPECT_EQ(OpenCards(), (std::vector<std::string>{"Job: 7     Reference: 42", "Job: 8     Reference: 43"}))
+      << "one card per job";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const auto card_of = [](int32_t job) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* card = qobject_cast<frmJob*>(top);
+      if (card != nullptr && card->windowTitle().startsWith(QString("Job: %1 ").arg(job))) return card;
+    }
+    return static_cast<frmJob*>(nullptr);
+  };
+  ASSERT_NE(card_of(8), nullptr);
+  EXPECT_EQ(card_of(7)->txtMechanic()->text(), "MECHANIC 3");
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "Unassigned Jobs");
+  EXPECT_EQ(card_of(8)->txtStatus()->text(), "Open");
+
+  w.JobMenu(kUnassigned)->findChild<QAction*>("MoveTo_0")->trigger();
+  EXPECT_EQ(board.Mg(0).Rows(), 2) << "the board took the move with two cards open";
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "MECHANIC 3 (saved: Unassigned Jobs)");
+  QTest::mouseClick(w.btnUpdate(), Qt::LeftButton);
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "MECHANIC 3");
+
+  w.close();
+  EXPECT_TRUE(OpenCards().empty()) << "the cards close with the board";
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 // The share as the change checks meet it: counts the calls made from other threads than the
 // window's (the checks'), and, while held, keeps each of them waiting at a gate until the test
 // releases it.
@@ -1244,14 +1296,16 @@ class ActOnTheMatchTest : public FindJobsTest {
     return -1;
   }
 
-  // Notes the title of each modal window (a job card) as it opens and closes it.
+  // Notes the title of each job card as it opens and closes it.
   class CardWatcher {
    public:
     CardWatcher() {
       QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-          titles_.push_back(modal->windowTitle().toStdString());
-          modal->close();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* card = qobject_cast<frmJob*>(top);
+          if (card == nullptr || !card->isVisible()) continue;
+          titles_.push_back(card->windowTitle().toStdString());
+          card->close();
         }
       });
       timer_.start(20);
