@@ -320,11 +320,7 @@ int RunBoard(const BoardOptions& options) {
     settings.sync();
   });
   // The window comes back where the user left it; the first start fills the screen.
-  if (window.restoreGeometry(settings.value(kGeometrySetting).toByteArray())) {
-    window.FitRestoredPlace();
-  } else {
-    window.FillAvailableArea();
-  }
+  if (!window.restoreGeometry(settings.value(kGeometrySetting).toByteArray())) window.FillAvailableArea();
   window.KeepGeometry([&settings](const QByteArray& geometry) {
     settings.setValue(kGeometrySetting, geometry);
     settings.sync();

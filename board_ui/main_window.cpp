@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QAbstractEventDispatcher>
@@ -434,23 +435,27 @@ QRect ToQRect(const ScreenRect& r) { return {r.left, r.top, r.width, r.height}; 
 }  // namespace
 
 void MainWindow::FillAvailableArea() {
-  // Maximised, the window fills the screen; its own (restored) place is smaller, so that Restore
-  // gives a window whose title bar is on the screen.
-  if (const QScreen* s = screen()) setGeometry(ToQRect(RestoredWindowArea(ToScreenRect(s->availableGeometry()))));
+  if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((before & large) == 0 || (windowState() & (large | Qt::WindowMinimized)) != 0) return;
+  // Restored after filling the screen: once the window system has placed the window, a place as
+  // large as the screen (the first start's, or one kept from it) gives way to a smaller one.
+  QTimer::singleShot(0, this, &MainWindow::FitRestoredPlace);
 }
 
 void MainWindow::FitRestoredPlace() {
   const QScreen* s = screen();
-  if (s == nullptr) return;
+  if (s == nullptr || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return;
   const ScreenRect available = ToScreenRect(s->availableGeometry());
-  if (LeavesRoomForFrame(ToScreenRect(normalGeometry()), available)) return;
-  // A place kept from a window that filled the screen (as the first start of earlier versions
-  // kept it): Restore would give a window larger than the screen.
-  const Qt::WindowStates states = windowState();
-  setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (LeavesRoomForFrame(ToScreenRect(frameGeometry()), available)) return;
   setGeometry(ToQRect(RestoredWindowArea(available)));
-  setWindowState(states);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

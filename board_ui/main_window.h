@@ -116,10 +116,10 @@ class MainWindow : public QWidget {
   QLabel* ChangeBarText() const { return change_bar_->text(); }
 
   // The window's first start on a workstation: it takes the screen's available area, maximised;
-  // restored, it takes most of that area, centred.
+  // restored, it takes most of that area, centred (changeEvent).
   void FillAvailableArea();
-  // After restoreGeometry: a kept place as large as the screen becomes the place FillAvailableArea
-  // gives, so that Restore keeps the window's title bar on the screen; the maximised state stays.
+  // The window no longer fills the screen: when its place does not leave room for its frame and
+  // title bar on the screen, it takes four fifths of the screen each way, centred.
   void FitRestoredPlace();
   // `keep` stores the window's size, position and maximised state (saveGeometry) when it closes.
   void KeepGeometry(std::function<void(const QByteArray& geometry)> keep) { keep_geometry_ = std::move(keep); }
@@ -137,6 +137,7 @@ class MainWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

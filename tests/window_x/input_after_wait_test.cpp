@@ -222,24 +222,20 @@ TEST_P(CloseDuringWaitTest, ACloseAskedForDuringTheWaitIsToldAtOnceAndSavesTheHe
 INSTANTIATE_TEST_SUITE_P(EveryWayToClose, CloseDuringWaitTest,
                          ::testing::Values(CloseBy::kAltX, CloseBy::kExitClick, CloseBy::kCloseButton));
 
-// The place a window that fills the screen is restored to, as the X server shows it: the server
-// runs no window manager, so a maximised window stands at the place Restore gives it. At the
-// first start, and from a place kept by a window that filled the screen (what the first start
-// used to keep), it lies inside the screen's available area with room for a frame and title bar.
+// Restore after filling the screen, on the X server (which runs no window manager: the window
+// stands where the program puts it). At the first start, and from a place kept by a window that
+// filled the screen, the window fills the screen; restored, it lies inside the screen's available
+// area with room for a frame and title bar.
 TEST_F(InputAfterWaitTest, RestoreFromFillingTheScreenGivesAWindowInsideTheScreen) {
   MainWindow& shown = Open();
   const QRect available = shown.screen()->availableGeometry();
   MainWindow filled_before(form_);
-  filled_before.setGeometry(available);
-  filled_before.setWindowState(Qt::WindowMaximized);
+  filled_before.FillAvailableArea();
   const QByteArray kept_full = filled_before.saveGeometry();
 
   const std::pair<const char*, std::function<void(MainWindow&)>> starts[] = {
       {"first start", [](MainWindow& w) { w.FillAvailableArea(); }},
-      {"kept as large as the screen", [&](MainWindow& w) {
-         ASSERT_TRUE(w.restoreGeometry(kept_full));
-         w.FitRestoredPlace();
-       }},
+      {"kept as large as the screen", [&](MainWindow& w) { ASSERT_TRUE(w.restoreGeometry(kept_full)); }},
   };
   for (const auto& [name, place] : starts) {
     SCOPED_TRACE(name);
@@ -247,8 +243,11 @@ TEST_F(InputAfterWaitTest, RestoreFromFillingTheScreenGivesAWindowInsideTheScree
     place(w);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_TRUE(w.isMaximized()) << "the window asks to fill the screen";
-    const QRect restored = w.geometry();
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.size(), available.size()) << "the window fills the screen";
+    w.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.width() < available.width(); }, 2000)) << "Restore changed nothing";
+    const QRect restored = w.frameGeometry();
     EXPECT_TRUE(available.contains(restored)) << "restored " << restored.x() << "," << restored.y() << " "
                                               << restored.width() << "x" << restored.height();
     // Room for a title bar above, and for a frame on every side.
