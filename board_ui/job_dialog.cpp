@@ -230,6 +230,9 @@ frmJob* ShowJob(QWidget* main_window, const QRect& grid, bool tall_rows, const s
   card->setAttribute(Qt::WA_DeleteOnClose);  // the main window keeps it only while it is open
   card->PlaceOver(grid);
   card->show();
+  // The card takes the keys as it opens (Esc closes it); the board takes them back with a click.
+  card->raise();
+  card->activateWindow();
   return card;
 }
 
