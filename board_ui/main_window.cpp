@@ -929,6 +929,9 @@ void MainWindow::OpenJob(int grid) {
   frmJob* card = ShowJob(this, FirstMechanicGrid(), tall_rows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
                          OnShare());
   if (card == nullptr) return;
+  // Each card opens a step down and right of the last, so that none hides another whole.
+  const int step = Px(360);
+  card->move(card->pos() + QPoint(step, step) * static_cast<int>(cards_.size() % 6));
   cards_[key] = {card, card->card().mechanic_mark};
   ShowCardMechanics();
 }

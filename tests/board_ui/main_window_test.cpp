@@ -852,6 +852,7 @@ TEST_F(MainWindowTest, SeveralJobCardsStayOpenWhileTheBoardTakesMoves) {
     return static_cast<frmJob*>(nullptr);
   };
   ASSERT_NE(card_of(8), nullptr);
+  EXPECT_NE(card_of(7)->pos(), card_of(8)->pos()) << "the second card does not hide the first";
   EXPECT_EQ(card_of(7)->txtMechanic()->text(), "MECHANIC 3");
   EXPECT_EQ(card_of(8)->txtMechanic()->text(), "Unassigned Jobs");
   EXPECT_EQ(card_of(8)->txtStatus()->text(), "Open");
