@@ -551,7 +551,7 @@ void MainWindow::ShowStatus() {
 
 // ---- What start-up, Refresh and Update found ----
 
-// The notice bar is dark with white text (over 9:1), so that it stands out from the light window
+// The notice bar is dark with white text (8.7:1), so that it stands out from the light window
 // at a glance; the change bar below it is pale yellow.
 namespace {
 const QColor kNoticeBarColor(0x1F, 0x4E, 0x79);
