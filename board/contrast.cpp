@@ -12,6 +12,12 @@ double Linear(int channel) {
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
+// `a` mixed with `b`: `part` of 256 parts b.
+Color Mix(Color a, Color b, int part) {
+  const auto channel = [part](int x, int y) { return static_cast<Color>((x * (256 - part) + y * part) / 256); };
+  return channel(Red(a), Red(b)) | channel(Green(a), Green(b)) << 8 | channel(Blue(a), Blue(b)) << 16;
+}
+
 }  // namespace
 
 double RelativeLuminance(Color color) {
@@ -26,6 +32,16 @@ double ContrastRatio(Color a, Color b) {
 
 Color ReadableTextOn(Color back) {
   return ContrastRatio(back, kBlack) >= ContrastRatio(back, kWhite) ? kBlack : kWhite;
+}
+
+Color ReadableShadeOf(Color back, Color text) {
+  // Toward black or white, whichever stands out more from the text: that one reaches it.
+  const Color away = ReadableTextOn(text);
+  for (int part = 0; part < 256; ++part) {
+    const Color shade = Mix(back, away, part);
+    if (ContrastRatio(shade, text) >= kReadableContrast) return shade;
+  }
+  return away;
 }
 
 }  // namespace tervalo

@@ -20,4 +20,9 @@ double ContrastRatio(Color a, Color b);
 // reaches a contrast ratio of at least 4.5:1.
 Color ReadableTextOn(Color back);
 
+// A shade of `back` on which `text` reaches the readable contrast: `back` itself when it does,
+// else `back` mixed with black or white (whichever stands out more from the text) just far enough. The
+// shade keeps the colour's hue, so a selected row stays in the selection colour the user knows.
+Color ReadableShadeOf(Color back, Color text);
+
 }  // namespace tervalo

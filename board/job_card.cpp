@@ -1,6 +1,7 @@
 #include "board/job_card.h"
 
 #include "base/basic_text.h"
+#include "board/board_state.h"
 #include "board/job_index.h"
 #include "board/job_loading.h"
 #include "board/unit_description.h"
@@ -162,7 +163,11 @@ JobCard BuildCard(JobRecordReader& reader, int32_t job_number, int32_t index_rec
   card.sn1 = fields.Serial_1;
   card.sn2 = fields.Serial_2;
   card.meter = fields.Meter.ToString();
-  card.priority = PriorityName(engine.BlockReadFile("FILE0", file0::kNamesBlock, true), header.priority);
+  BoardSettings names;
+  names.names_block = engine.BlockReadFile("FILE0", file0::kNamesBlock, true);
+  card.priority = PriorityName(names.names_block, header.priority);
+  card.status = StatusText(header.status, names);
+  card.mechanic_mark = header.mechanic;
   card.date_in = fields.Date_In;
   FillSerialDates(engine, fields, card);
   card.items = LineItems(reader, pages, request);
@@ -272,6 +277,36 @@ CardOutcome ShowJob(cBusinessBasic& engine, std::string_view job_text, bool tall
     outcome.engine_error = error;
     return outcome;
   }
+}
+
+std::optional<int> GridOfJob(const BoardState& board, int32_t job_number) {
+  const auto holds = [job_number](const GridModel& grid) {
+    for (int r = 0; r < grid.Rows(); ++r) {
+      if (grid.JobOf(r).job_number == job_number) return true;
+    }
+    return false;
+  };
+  if (holds(board.g)) return kUnassignedGrid;
+  for (size_t n = 0; n < board.mg.size(); ++n) {
+    if (holds(*board.mg[n])) return static_cast<int>(n);
+  }
+  return std::nullopt;
+}
+
+std::string CardMechanicText(const BoardState& board, std::optional<int> grid, int32_t mark) {
+  const auto name = [&board](int index) {
+    const std::vector<std::string>& names = board.mechanics.MechanicName;
+    return static_cast<size_t>(index) < names.size() ? std::string(TrimBlanks(names[static_cast<size_t>(index)]))
+                                                     : "list " + std::to_string(index + 1);
+  };
+  std::string shown = "not on the board";
+  if (grid) shown = *grid == kUnassignedGrid ? "Unassigned Jobs" : name(*grid);
+  const int marked = mark == 0 ? kUnassignedGrid : board.mechanics.IndexOf(mark);
+  // The mark is written when the board is saved (Update); until then the board's list is the news.
+  if (grid && marked == *grid) return shown;
+  std::string saved = "Unassigned Jobs";
+  if (mark != 0) saved = marked >= 0 ? name(marked) : "mechanic " + std::to_string(mark) + ", not on the board";
+  return shown + " (saved: " + saved + ")";
 }
 
 }  // namespace tervalo

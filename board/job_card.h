@@ -14,12 +14,14 @@
 
 #include "base/engine_error.h"
 #include "board/colors.h"
+#include "board/update_conflicts.h"
 #include "engine/calendar.h"
 
 namespace tervalo {
 
 class cBusinessBasic;
 class JobRecordReader;
+struct BoardState;
 struct SerialNumberRecord;
 
 inline constexpr int kMaxPages = 200;
@@ -88,6 +90,10 @@ struct JobCard {
   std::string warranty;
   std::string ext_warranty;
   std::vector<CardItem> items;  // every page's line items, page 1 first
+  std::string status;           // as the board's rows name it: "Open - Parts Order", "Billed"
+  int32_t mechanic_mark = 0;    // the mechanic number the invoice record is marked with, 0: none
+  // No telephone number: neither the invoice record nor the customer and mailing-list records
+  // hold one (their known fields are the account and the four address lines, shown whole).
 };
 
 // The Bill To / Ship To options: which account box is marked and which address shows.
@@ -106,6 +112,14 @@ struct CardOutcome {
   std::string message;
   std::optional<EngineError> engine_error;
 };
+
+// The grid of the board that holds job `job_number`: kUnassignedGrid, a mechanic grid's index,
+// or none when the board does not hold it.
+std::optional<int> GridOfJob(const BoardState& board, int32_t job_number);
+// The card's "Mechanic": the list that holds the job on the board (`grid`, as GridOfJob gives it),
+// and, when the invoice record's mark (`mark`, saved by Update) says otherwise, what it says:
+// "DAVE RUIZ (saved: Unassigned Jobs)".
+std::string CardMechanicText(const BoardState& board, std::optional<int> grid, int32_t mark);
 
 // Builds the card of the job a grid row's job text names. With tall rows the text's "Req NN"
 // chooses the request (1 when it has none). Nothing is written.

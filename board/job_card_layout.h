@@ -1,14 +1,14 @@
 #pragma once
 // Design-time geometry of the job card window frmJob, in twips: the two account options with
-// their boxes on top, the address below them, the unit's fields in label-and-box rows, then
-// the requested services and Close.
+// their boxes on top, the address below them, the unit's fields in label-and-box rows, the
+// job's status and mechanic, then the requested services and Close.
 
 #include "board/window_layout.h"
 
 namespace tervalo::card_design {
 
 inline constexpr int kClientWidth = 5295;
-inline constexpr int kClientHeight = 7140;
+inline constexpr int kClientHeight = 7860;
 inline constexpr int kItemsWidth = 5055;  // Gitems and its one column
 
 inline constexpr ControlGeometry kOptBillto{120, 150, 975, 255};
@@ -38,9 +38,14 @@ inline constexpr ControlGeometry kTxtWarr{1260, 3480, 1335, 315};
 inline constexpr ControlGeometry kLblExtWarr{2760, 3510, 1035, 255};
 inline constexpr ControlGeometry kTxtExtWarr{3840, 3480, 1335, 315};
 
-inline constexpr ControlGeometry kLblItems{120, 3960, 2175, 255};
-inline constexpr ControlGeometry kGitems{120, 4230, kItemsWidth, 2235};
-inline constexpr ControlGeometry kBtnClose{4080, 6600, 1095, 375};
+inline constexpr ControlGeometry kLblStatus{120, 3870, 1095, 255};
+inline constexpr ControlGeometry kTxtStatus{1260, 3840, 3915, 315};
+inline constexpr ControlGeometry kLblMechanic{120, 4230, 1095, 255};
+inline constexpr ControlGeometry kTxtMechanic{1260, 4200, 3915, 315};
+
+inline constexpr ControlGeometry kLblItems{120, 4680, 2175, 255};
+inline constexpr ControlGeometry kGitems{120, 4950, kItemsWidth, 2235};
+inline constexpr ControlGeometry kBtnClose{4080, 7320, 1095, 375};
 
 // The card opens this far below the top of the first mechanic grid.
 inline constexpr int kBelowMechanicGrid = 500;

@@ -137,12 +137,16 @@ bool JobMoves::DropOnUnassigned(const std::string& text, const PointerPlace& pla
 }
 
 bool JobMoves::DropOnMechanic(int mechanic, const std::string& text, const PointerPlace& place) {
-  GridModel& grid = Grid(mechanic);
+  return DropRowsAt(mechanic, text, LandingRow(mechanic, place));
+}
+
+int JobMoves::LandingRow(int mechanic, const PointerPlace& place) const {
+  const GridModel& grid = Grid(mechanic);
   // A view that hides rows in between (the search's filter) knows the row; rows reckoned from
   // the pointer's height hold only where the hidden rows are the finished ones at the bottom.
   const int target =
       place.row >= 0 ? place.row : std::max(place.y, 0) / std::max(place.row_height, 1) + grid.TopRow();
-  return DropRowsAt(mechanic, text, std::min(target, grid.Rows()));
+  return std::min(target, grid.Rows());
 }
 
 bool JobMoves::DropRowsAt(int mechanic, const std::string& text, int target) {

@@ -74,6 +74,9 @@ class JobMoves {
   // taken (the source then loses the dragged rows); false when it is refused and nothing changed.
   bool DropOnUnassigned(const std::string& text, const PointerPlace& place);
   bool DropOnMechanic(int mechanic, const std::string& text, const PointerPlace& place);
+  // The row of a mechanic's list before which jobs dropped at `place` go in (Rows(): after the
+  // last), as DropOnMechanic puts them: the row under the pointer.
+  int LandingRow(int mechanic, const PointerPlace& place) const;
   // The drag ended: when a board grid took the drop, the source grid's selected rows go.
   void CompleteDrag(bool taken);
 

@@ -78,4 +78,15 @@ std::vector<PagePlacement> PageMechanicGrids(int value, int page_size, int mecha
   return shown;
 }
 
+ScreenRect RestoredWindowArea(const ScreenRect& available) {
+  const int width = available.width * 4 / 5;
+  const int height = available.height * 4 / 5;
+  return {available.left + (available.width - width) / 2, available.top + (available.height - height) / 2, width,
+          height};
+}
+
+bool LeavesRoomForFrame(const ScreenRect& normal, const ScreenRect& available) {
+  return normal.width < available.width && normal.height < available.height;
+}
+
 }  // namespace tervalo

@@ -109,4 +109,20 @@ struct PagePlacement {
 std::vector<PagePlacement> PageMechanicGrids(int value, int page_size, int mechanic_count, int left0,
                                              int grid_width);
 
+// A rectangle of the screen in pixels.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where the window goes when the user restores it from filling the screen (the first start fills
+// it): 80% of the screen's available area each way, centred, so that its frame and title bar
+// stay on the screen.
+ScreenRect RestoredWindowArea(const ScreenRect& available);
+// Whether a window restored to `normal` keeps its frame on the screen: it is smaller than the
+// available area both ways. A place kept from a window that filled the screen is not.
+bool LeavesRoomForFrame(const ScreenRect& normal, const ScreenRect& available);
+
 }  // namespace tervalo

@@ -86,6 +86,7 @@ bool SaveCardScreenshot(frmTervalo& form, MainWindow& window, const BoardOptions
     return false;
   }
   frmJob card(*outcome.card, &window);
+  card.ShowMechanic(CardMechanicText(form.board(), GridOfJob(form.board(), options.card_job), outcome.card->mechanic_mark));
   card.PlaceOver(window.FirstMechanicGrid());
   card.show();
   QApplication::processEvents();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "board/contrast.h"
 #include "board_ui/twips.h"
 
 namespace tervalo {
@@ -21,12 +22,27 @@ namespace {
 
 constexpr int kPadX = 3;
 constexpr int kPadY = 2;
-constexpr int kSelectionStrip = 5;  // the row's own colour stays visible left of the highlight
+// A selected row keeps its own (priority) colour in a strip this wide left of the selection
+// colour, which is shaded so that the highlighted text reads at 4.5:1 or more, and in a ring as
+// wide as the row's padding around it: a row's colour shows also among several selected rows.
+constexpr int kSelectionStrip = 10;
+constexpr int kSelectionRing = 2;
 constexpr int kFocusFrameWidth = 2;  // the frames that show the grid and the row with the focus
-// The frames of the rows a search found, and of the one the user is at.
-constexpr int kMatchFrameWidth = 3;
-constexpr int kCurrentMatchFrameWidth = 5;
+// The frames of the rows a search found lie in the row's padding and its strip, never over its
+// text; the one the user is at is wider at the sides.
+constexpr int kMatchFrameWidth = 2;
+constexpr int kCurrentMatchSideWidth = kPadX;
 const QColor kMatchFrameColor(0xE0, 0x6C, 0x00);
+// Where a drag's jobs will land: a line across the grid with a wedge at each end, dark enough to
+// show on every row colour and on the selection.
+constexpr int kDropLineWidth = 3;
+constexpr int kDropWedge = 6;
+const QColor kDropMarkerColor(0x10, 0x10, 0x10);
+// A drag shows this many of its rows under the pointer, and how many more there are.
+constexpr int kDragRowsShown = 4;
+
+Color ToColor(const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); }
+QColor FromColor(Color c) { return QColor(Red(c), Green(c), Blue(c)); }
 
 // Text lines are set one pixel further apart than the font's own spacing, for legibility.
 int LineStep(const QFontMetrics& metrics) { return metrics.lineSpacing() + 1; }
@@ -40,6 +56,13 @@ QString TrimRight(const QString& line) {
 QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& opt) {
   if (!(opt.state & QStyle::State_Enabled)) return QPalette::Disabled;
   return (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+// The fill of a selected row: the desktop's selection colour, shaded where its text would not
+// read at 4.5:1.
+QColor SelectionColor(const QPalette& palette, QPalette::ColorGroup group) {
+  return FromColor(ReadableShadeOf(ToColor(palette.color(group, QPalette::Highlight)),
+                                   ToColor(palette.color(group, QPalette::HighlightedText))));
 }
 
 }  // namespace
@@ -59,7 +82,8 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setClipRect(rect);
   painter->fillRect(rect, back.isValid() ? back.value<QBrush>() : opt.palette.brush(group, QPalette::Base));
   if (opt.state & QStyle::State_Selected) {
-    painter->fillRect(rect.adjusted(kSelectionStrip, 0, 0, 0), opt.palette.brush(group, QPalette::Highlight));
+    painter->fillRect(rect.adjusted(kSelectionStrip, kSelectionRing, -kSelectionRing, -kSelectionRing),
+                      SelectionColor(opt.palette, group));
     text_color = opt.palette.color(group, QPalette::HighlightedText);
   }
 
@@ -70,7 +94,8 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const int width = std::max(rect.right() + 1 - kPadX - x, 0);
   const QStringList lines = index.data(Qt::DisplayRole).toString().split(u'\n');
   // A single line sits in the middle of its row; a job's lines start at the top.
-  int y = lines.size() == 1 ? rect.top() + (rect.height() - LineStep(metrics)) / 2 : rect.top() + kPadY;
+  const int text_top = lines.size() == 1 ? rect.top() + (rect.height() - LineStep(metrics)) / 2 : rect.top() + kPadY;
+  int y = text_top;
   for (const QString& line : lines) {
     if (y >= rect.bottom()) break;
     const QString shown = metrics.elidedText(TrimRight(line), Qt::ElideRight, width);
@@ -81,18 +106,11 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
   // A search runs: rows that do not match are washed out, matches framed, the match the user is
   // at framed more strongly.
-  switch (static_cast<SearchMark>(index.data(kSearchRole).toInt())) {
-    case SearchMark::kNone: break;
-    case SearchMark::kDimmed: painter->fillRect(rect, QColor(255, 255, 255, 170)); break;
-    case SearchMark::kMatch:
-    case SearchMark::kCurrent: {
-      const bool current = static_cast<SearchMark>(index.data(kSearchRole).toInt()) == SearchMark::kCurrent;
-      const int frame = current ? kCurrentMatchFrameWidth : kMatchFrameWidth;
-      painter->setPen(QPen(kMatchFrameColor, frame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(QRectF(rect).adjusted(frame / 2.0, frame / 2.0, -frame / 2.0, -frame / 2.0));
-      break;
-    }
+  const auto mark = static_cast<SearchMark>(index.data(kSearchRole).toInt());
+  if (mark == SearchMark::kDimmed) painter->fillRect(rect, QColor(255, 255, 255, 170));
+  if (mark == SearchMark::kMatch || mark == SearchMark::kCurrent) {
+    const int side = mark == SearchMark::kCurrent ? kCurrentMatchSideWidth : kMatchFrameWidth;
+    PaintMatchFrame(*painter, rect, {text_top, std::min(y, rect.bottom() + 1)}, side);
   }
 
   if (opt.state & QStyle::State_HasFocus) {
@@ -106,6 +124,19 @@ void MultiLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                             -kFocusFrameWidth / 2.0, -kFocusFrameWidth / 2.0));
   }
   painter->restore();
+}
+
+void MultiLineDelegate::PaintMatchFrame(QPainter& painter, const QRect& rect, std::pair<int, int> text_rows,
+                                        int side) {
+  // Above and below the text only as far as the row's padding reaches (at least one pixel, so
+  // that a row without padding still shows its frame), at the sides in the strip and the right
+  // padding: the text stays whole.
+  const int top = std::clamp(text_rows.first - rect.top(), 1, kMatchFrameWidth);
+  const int bottom = std::clamp(rect.bottom() + 1 - text_rows.second, 1, kMatchFrameWidth);
+  painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), top), kMatchFrameColor);
+  painter.fillRect(QRect(rect.left(), rect.bottom() + 1 - bottom, rect.width(), bottom), kMatchFrameColor);
+  painter.fillRect(QRect(rect.left(), rect.top(), side, rect.height()), kMatchFrameColor);
+  painter.fillRect(QRect(rect.right() + 1 - side, rect.top(), side, rect.height()), kMatchFrameColor);
 }
 
 QSize MultiLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -298,10 +329,11 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 
 void GridView::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
+  QPainter painter(viewport());
+  PaintDropMarker(painter);
   if (!hasFocus()) return;
   // The grid with the focus is framed in the highlight colour, rows or none: the user sees where
   // the keys go.
-  QPainter painter(viewport());
   painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrameWidth, Qt::SolidLine,
                       Qt::SquareCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
@@ -326,15 +358,103 @@ void GridView::dragEnterEvent(QDragEnterEvent* event) {
 
 void GridView::dragMoveEvent(QDragMoveEvent* event) {
   const bool from_board = FromBoard(*event);
-  if (drop_.over) drop_.over(PlaceOf(event->position().toPoint()));
+  const PointerPlace place = PlaceOf(event->position().toPoint());
+  if (drop_.over) drop_.over(place);
   if (drop_.accepts && !drop_.accepts(from_board)) {
+    SetDropMarker(std::nullopt);
     event->ignore();
     return;
   }
+  SetDropMarker(drop_.landing ? drop_.landing(place) : -1);
   event->acceptProposedAction();
 }
 
+void GridView::dragLeaveEvent(QDragLeaveEvent* event) {
+  SetDropMarker(std::nullopt);
+  QTableView::dragLeaveEvent(event);
+}
+
+void GridView::SetDropMarker(std::optional<int> marker) {
+  if (marker == drop_marker_) return;
+  drop_marker_ = marker;
+  viewport()->update();
+}
+
+void GridView::PaintDropMarker(QPainter& painter) const {
+  if (!drop_marker_) return;
+  painter.save();
+  const QRect area = viewport()->rect();
+  if (*drop_marker_ < 0) {
+    // The jobs take their sorted places: the whole grid is where they land.
+    painter.setPen(QPen(kDropMarkerColor, kDropLineWidth, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    const double half = kDropLineWidth / 2.0;
+    painter.drawRect(QRectF(area).adjusted(half, half, -half, -half));
+    painter.restore();
+    return;
+  }
+  // The line between the rows the jobs go in between: the top of the landing row, or under the
+  // last row; kept inside the grid so that it shows at either end.
+  const int rows = model_.rowCount();
+  int y = 0;
+  if (*drop_marker_ < rows) {
+    y = rowViewportPosition(*drop_marker_);
+  } else if (rows > 0) {
+    y = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+  }
+  y = std::clamp(y, kDropWedge, std::max(area.height() - kDropWedge - 1, kDropWedge));
+  painter.fillRect(QRect(area.left(), y - kDropLineWidth / 2, area.width(), kDropLineWidth), kDropMarkerColor);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kDropMarkerColor);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF left[] = {{0.0, y - kDropWedge + 0.0}, {kDropWedge + 2.0, y + 0.0}, {0.0, y + kDropWedge + 0.0}};
+  const double r = area.right() + 1.0;
+  const QPointF right[] = {{r, y - kDropWedge + 0.0}, {r - kDropWedge - 2.0, y + 0.0}, {r, y + kDropWedge + 0.0}};
+  painter.drawPolygon(left, 3);
+  painter.drawPolygon(right, 3);
+  painter.restore();
+}
+
+QPixmap GridView::DragPixmap() const {
+  std::vector<int> selected;
+  for (int r = 0; r < model_.rowCount(); ++r) {
+    if (grid().IsSelected(r)) selected.push_back(r);
+  }
+  const int shown = std::min(static_cast<int>(selected.size()), kDragRowsShown);
+  const int more = static_cast<int>(selected.size()) - shown;
+  const int row_height = RowHeightPixels();
+  const int line = QFontMetrics(font()).lineSpacing() + 4;
+  const QSize size(std::max(columnWidth(FirstVisibleColumn()), 1), shown * row_height + (more > 0 ? line : 0) + 2);
+  const qreal ratio = devicePixelRatioF();
+  QPixmap pixmap(size * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setOpacity(0.85);
+  // Each row as the grid paints it, in its own colours (not as selected).
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+  for (int i = 0; i < shown; ++i) {
+    option.rect = QRect(0, i * row_height, size.width(), row_height);
+    itemDelegate()->paint(&painter, option, model_.index(selected[static_cast<size_t>(i)], FirstVisibleColumn()));
+  }
+  painter.setOpacity(1.0);
+  if (more > 0) {
+    const QRect caption(0, shown * row_height, size.width(), line);
+    painter.fillRect(caption, palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawText(caption.adjusted(kPadX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     tr("and %n more job(s)", nullptr, more));
+  }
+  painter.setPen(QPen(kDropMarkerColor, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+  return pixmap;
+}
+
 void GridView::dropEvent(QDropEvent* event) {
+  SetDropMarker(std::nullopt);
   const bool from_board = FromBoard(*event);
   const QMimeData* mime = event->mimeData();
   const std::string text = mime->hasText() ? mime->text().toLatin1().toStdString() : std::string();

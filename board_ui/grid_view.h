@@ -6,11 +6,15 @@
 // Selection follows the extended list-box convention: a click selects one row, Ctrl+click adds
 // or removes a row, Shift+click selects a run; the arrow keys move the current row.
 
+#include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/job_moves.h"
@@ -28,6 +32,11 @@ class MultiLineDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  // The frame of a row the search found, around the text whose lines fill rows `text_rows`
+  // (first, one past the last) of `rect`; `side` pixels wide at the left and right.
+  static void PaintMatchFrame(QPainter& painter, const QRect& rect, std::pair<int, int> text_rows, int side);
 };
 
 // What a grid that takes drops does with them; set by the window that owns the grid.
@@ -40,6 +49,10 @@ struct DropHandlers {
   std::function<bool(bool from_board)> accepts;
   // The drop itself: the data's text (empty when it has none) and where; true when taken.
   std::function<bool(const std::string& text, const PointerPlace& place, bool from_board)> drop;
+  // The row before which a drop at `place` puts the jobs (the grid's row count: after the last),
+  // shown by a line while the drag is over the grid; empty where the jobs take their sorted
+  // places (the whole grid is marked instead).
+  std::function<int(const PointerPlace& place)> landing;
 };
 
 class GridView : public QTableView {
@@ -78,6 +91,12 @@ class GridView : public QTableView {
   // Rows the grid itself hides (finished jobs) stay hidden either way; the grid's rows, their
   // order and selection are not touched, so moves act on the rows as they are.
   void SetRowFilter(std::vector<bool> shown);
+  // What a drag of the selected rows shows under the pointer: the first rows as the grid paints
+  // them and how many more there are.
+  QPixmap DragPixmap() const;
+  // Where the jobs of the drag over the grid will land: a row (the grid's row count: after the
+  // last), -1 for the whole grid, none when no drag that the grid takes is over it.
+  std::optional<int> DropMarker() const { return drop_marker_; }
 
  signals:
   // A mouse button went down over the grid. A handler that sets *cancel keeps the grid from
@@ -107,6 +126,7 @@ class GridView : public QTableView {
   void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -137,6 +157,9 @@ class GridView : public QTableView {
   RightDrag right_drag_ = RightDrag::kNone;
   QPoint press_pos_;
   DropHandlers drop_;
+  std::optional<int> drop_marker_;  // see DropMarker
+  void SetDropMarker(std::optional<int> marker);
+  void PaintDropMarker(QPainter& painter) const;
   std::function<QString(int row)> tip_;
 
   GridTableModel& model_;

@@ -66,7 +66,8 @@ QFont FitCaption(QFont font, const QString& caption, int width) {
 frmJob::frmJob(const JobCard& card, QWidget* parent) : QDialog(parent), card_(card) {
   setObjectName("frmJob");
   setWindowTitle(tr("Job"));
-  setModal(true);
+  // A window of its own (as every dialog is) that never blocks the board.
+  setModal(false);
   QFont window_font = font();
   window_font.setPointSize(kWindowFontPoints);
   setFont(window_font);
@@ -140,6 +141,10 @@ void frmJob::CreateControls() {
   txtWarr_ = AddField("txtWarr", cd::kTxtWarr);
   AddLabel("lblExtWarr", "Ext Warranty", cd::kLblExtWarr);
   txtExtWarr_ = AddField("txtExtWarr", cd::kTxtExtWarr);
+  AddLabel("lblStatus", "Status", cd::kLblStatus);
+  txtStatus_ = AddField("txtStatus", cd::kTxtStatus);
+  AddLabel("lblMechanic", "Mechanic", cd::kLblMechanic);
+  txtMechanic_ = AddField("txtMechanic", cd::kTxtMechanic);
 
   AddLabel("lblItems", "Requested Services", cd::kLblItems);
   items_.SetColWidth(0, cd::kItemsWidth);
@@ -179,6 +184,7 @@ void frmJob::Fill() {
   txtPurchase_->setText(Text(card_.purchase));
   txtWarr_->setText(Text(card_.warranty));
   txtExtWarr_->setText(Text(card_.ext_warranty));
+  txtStatus_->setText(Text(card_.status));
   items_.SetRows(0);
   for (const CardItem& item : card_.items) {
     items_.AddItem(item.text);
@@ -201,6 +207,8 @@ void frmJob::ShowAddress(AddressOption option) {
   txtAddr_->setPlainText(text);
 }
 
+void frmJob::ShowMechanic(const std::string& text) { txtMechanic_->setText(Text(text)); }
+
 void frmJob::PlaceOver(const QRect& grid) {
   if (grid.isNull()) return;
   // The distance is measured on the main window's screen, where the grid is.
@@ -208,19 +216,24 @@ void frmJob::PlaceOver(const QRect& grid) {
   move(grid.x(), grid.y() + TwipsToPixelsY(cd::kBelowMechanicGrid, window));
 }
 
-void ShowJob(QWidget* main_window, const QRect& grid, bool tall_rows, const std::string& job_text,
-             const ShareWork& on_share) {
-  if (!gEngine) return;
+frmJob* ShowJob(QWidget* main_window, const QRect& grid, bool tall_rows, const std::string& job_text,
+                const ShareWork& on_share) {
+  if (!gEngine) return nullptr;
   CardOutcome outcome;
   RunOnShare(on_share, [&] { outcome = ShowJob(*gEngine, job_text, tall_rows); });
   if (outcome.engine_error) ReportEngineError(*outcome.engine_error);
   if (!outcome.message.empty()) {
     BoardHost().ShowMessage({outcome.message, "Tervalo", MessageIcon::kExclamation});
   }
-  if (!outcome.card) return;
-  frmJob card(*outcome.card, main_window);
-  card.PlaceOver(grid);
-  card.exec();
+  if (!outcome.card) return nullptr;
+  auto* card = new frmJob(*outcome.card, main_window);
+  card->setAttribute(Qt::WA_DeleteOnClose);  // the main window keeps it only while it is open
+  card->PlaceOver(grid);
+  card->show();
+  // The card takes the keys as it opens (Esc closes it); the board takes them back with a click.
+  card->raise();
+  card->activateWindow();
+  return card;
 }
 
 }  // namespace tervalo

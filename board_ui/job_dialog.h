@@ -1,7 +1,8 @@
 #pragma once
-// frmJob, the job card: a modal, read-only window over the main window with the job's accounts
-// and address, the unit, serial numbers, warranty dates, delivery method, priority and the
-// requested services. Its contents come whole from board/job_card; the Bill To / Ship To options
+// frmJob, the job card: a read-only window beside the main window with the job's accounts and
+// address, the unit, serial numbers, warranty dates, delivery method, priority, status, the
+// mechanic and the requested services. It does not block the board: several cards can be open
+// while the user goes on moving jobs. Its contents come whole from board/job_card; the Bill To / Ship To options
 // switch the address and mark the account shown. Every text can be selected and copied.
 
 #include <QDialog>
@@ -49,6 +50,8 @@ class frmJob : public QDialog {
   QLineEdit* txtPurchase() const { return txtPurchase_; }
   QLineEdit* txtWarr() const { return txtWarr_; }
   QLineEdit* txtExtWarr() const { return txtExtWarr_; }
+  QLineEdit* txtStatus() const { return txtStatus_; }
+  QLineEdit* txtMechanic() const { return txtMechanic_; }
   GridView* Gitems() const { return Gitems_; }
   const GridModel& items() const { return items_; }
   QPushButton* btnClose() const { return btnClose_; }
@@ -56,6 +59,9 @@ class frmJob : public QDialog {
   // Places the card below the top of the first mechanic grid of the main window; `grid` is that
   // grid's rectangle in the coordinates the card is placed in.
   void PlaceOver(const QRect& grid);
+  // The job's mechanic as the board holds it (CardMechanicText); the board's moves change it.
+  void ShowMechanic(const std::string& text);
+  const JobCard& card() const { return card_; }
 
  private:
   void CreateControls();
@@ -85,15 +91,19 @@ class frmJob : public QDialog {
   QLineEdit* txtPurchase_ = nullptr;
   QLineEdit* txtWarr_ = nullptr;
   QLineEdit* txtExtWarr_ = nullptr;
+  QLineEdit* txtStatus_ = nullptr;
+  QLineEdit* txtMechanic_ = nullptr;
   GridView* Gitems_ = nullptr;
   QPushButton* btnClose_ = nullptr;
 };
 
-// Opens the card of the job a grid row's text names, modally over the main window and placed over
-// its first mechanic grid `grid` (see PlaceOver); a text without a job number does nothing.
-// `tall_rows`: the board's rows name their request. When the card cannot be built, its message
-// (after the data engine's own, when the engine failed) is shown instead, and the board goes on.
-void ShowJob(QWidget* main_window, const QRect& grid, bool tall_rows, const std::string& job_text,
-             const ShareWork& on_share = {});
+// Opens the card of the job a grid row's text names, as a window of its own beside the main
+// window (which stays usable), placed over its first mechanic grid `grid` (see PlaceOver), and
+// returns it: the main window owns it, and it is deleted when closed. A text without a job number
+// opens nothing (null). `tall_rows`: the board's rows name their request. When the card cannot be
+// built, its message (after the data engine's own, when the engine failed) is shown instead, null
+// is returned and the board goes on.
+frmJob* ShowJob(QWidget* main_window, const QRect& grid, bool tall_rows, const std::string& job_text,
+                const ShareWork& on_share = {});
 
 }  // namespace tervalo

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QAbstractEventDispatcher>
@@ -97,6 +98,7 @@ MainWindow::MainWindow(frmTervalo& form, QWidget* parent) : QWidget(parent), for
   // The program reads the share through a host that lets the window draw while the share is
   // slow; a board on any other host waits for the share as its host does.
   work_ = new ShareWait(this, status_line_, dynamic_cast<WaitingHost*>(&BoardHost()));
+  work_->SetCloseControl(btnExit_);
   CreateMechanicColumns();
   CreateTopStrip();
   WireJobGrid(g_, kUnassigned);
@@ -384,7 +386,7 @@ int MainWindow::BarHeight() const {
 void MainWindow::PlaceRows() {
   if (isMinimized()) return;
   int bars = 0;
-  if (notice_bar_ != nullptr && !notice_bar_->isHidden()) bars += BarHeight();
+  if (notice_bar_ != nullptr && !notice_bar_->isHidden()) bars += NoticeBarHeight();
   if (change_bar_ != nullptr && !change_bar_->isHidden()) bars += BarHeight();
   rows_ = ArrangeRows(PixelsToTwipsY(height(), *this), PixelsToTwipsY(bars, *this));
   const int width = frmTervalo::ApplyMinimumWidth(WidthTwips());
@@ -462,18 +464,50 @@ void MainWindow::OnScroll(int value) {
   scroll_->setFocus();
 }
 
+namespace {
+
+ScreenRect ToScreenRect(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+QRect ToQRect(const ScreenRect& r) { return {r.left, r.top, r.width, r.height}; }
+
+}  // namespace
+
 void MainWindow::FillAvailableArea() {
   if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((before & large) == 0 || (windowState() & (large | Qt::WindowMinimized)) != 0) return;
+  // Restored after filling the screen: once the window system has placed the window, a place as
+  // large as the screen (the first start's, or one kept from it) gives way to a smaller one.
+  QTimer::singleShot(0, this, &MainWindow::FitRestoredPlace);
+}
+
+void MainWindow::FitRestoredPlace() {
+  const QScreen* s = screen();
+  if (s == nullptr || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return;
+  const ScreenRect available = ToScreenRect(s->availableGeometry());
+  if (LeavesRoomForFrame(ToScreenRect(frameGeometry()), available)) return;
+  setGeometry(ToQRect(RestoredWindowArea(available)));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (work_->Busy()) {
-    // Closing saves, which cannot start while the window still waits for the share.
-    work_->CloseWhenDone();
+    // Closing saves, which cannot start while the window still waits for the share. A close
+    // asked for while the close's own save waits is that close: it is told, not queued again.
+    if (closing_) {
+      work_->TellTheClose();
+    } else {
+      work_->CloseWhenDone();
+    }
     event->ignore();
     return;
   }
+  const QScopedValueRollback closing(closing_, true);
   if (keep_geometry_) keep_geometry_(saveGeometry());
   AskToKeepSortOrder();
   // Every close saves first. When that fails the user chooses: try again, or close and lose the
@@ -500,6 +534,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     box.setDefaultButton(again);
     box.exec();
     if (box.clickedButton() != again) break;
+  }
+  // The job cards belong to the board and go with it.
+  for (const auto& [key, card] : cards_) {
+    if (!card.window.isNull()) card.window->close();
   }
   event->accept();
 }
@@ -550,16 +588,28 @@ void MainWindow::ShowStatus() {
 
 // ---- What start-up, Refresh and Update found ----
 
+// The notice bar is dark with white text (8.7:1), so that it stands out from the light window
+// at a glance; the change bar below it is pale yellow.
+namespace {
+const QColor kNoticeBarColor(0x1F, 0x4E, 0x79);
+}  // namespace
+
 void MainWindow::CreateNoticeBar() {
   notice_bar_ = new QWidget(this);
   notice_bar_->setObjectName("NoticeBar");
   notice_bar_->setAutoFillBackground(true);
   QPalette palette = notice_bar_->palette();
-  palette.setColor(QPalette::Window, QColor(0xD6, 0xE9, 0xFA));
-  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::Window, kNoticeBarColor);
+  palette.setColor(QPalette::WindowText, Qt::white);
   notice_bar_->setPalette(palette);
   notice_text_ = new QLabel(notice_bar_);
   notice_text_->setObjectName("NoticeBarText");
+  // Every notice is shown whole, on as many lines as the window's width needs.
+  notice_text_->setWordWrap(true);
+  notice_text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  notice_details_ = new QPushButton(tr("Details\u2026"), notice_bar_);
+  notice_details_->setObjectName("NoticeBarDetails");
+  connect(notice_details_, &QPushButton::clicked, this, &MainWindow::ShowNoticeDetails);
   notice_dismiss_ = new QPushButton(tr("Dismiss"), notice_bar_);
   notice_dismiss_->setObjectName("NoticeBarDismiss");
   connect(notice_dismiss_, &QPushButton::clicked, this, [this] {
@@ -567,6 +617,14 @@ void MainWindow::CreateNoticeBar() {
     PlaceRows();
   });
   notice_bar_->hide();
+}
+
+void MainWindow::ShowNoticeDetails() {
+  // The whole of each notice, with the reasons the bar leaves out, in a box of its own.
+  QMessageBox box(QMessageBox::Information, tr("Tervalo: what the board found"), notice_text_->toolTip(),
+                  QMessageBox::Close, this);
+  box.setObjectName("NoticeDetails");
+  box.exec();
 }
 
 void MainWindow::KeepNotices(std::function<void(const std::set<std::string>& told)> keep) {
@@ -584,11 +642,23 @@ void MainWindow::ShowNotices() {
     line << QString::fromLatin1(notice.BarText().c_str());
     full << QString::fromLatin1(notice.MessageText().c_str());
   }
-  notice_text_->setProperty("fullText", line.join("    "));
+  notice_text_->setText(line.join("\n"));
   notice_text_->setToolTip(full.join("\n\n"));
   notice_bar_->show();
   PlaceRows();
   if (keep_told_) keep_told_(form_.ToldNotices());
+}
+
+QRect MainWindow::NoticeTextPlace() const {
+  const int buttons = 2 * std::max(notice_dismiss_->sizeHint().width(), 80) + 8;
+  return QRect(8, 0, std::max(width() - buttons - 24, 1), BarHeight());
+}
+
+int MainWindow::NoticeBarHeight() const {
+  // As high as its lines need, at most a third of the window: the grids keep their room, and
+  // Details shows the rest.
+  const int lines = notice_text_->heightForWidth(NoticeTextPlace().width()) + 8;
+  return std::clamp(lines, BarHeight(), std::max(height() / 3, BarHeight()));
 }
 
 void MainWindow::PlaceBars() {
@@ -596,15 +666,16 @@ void MainWindow::PlaceBars() {
   const int height = BarHeight();
   int top = 0;
   if (!notice_bar_->isHidden()) {
-    notice_bar_->setGeometry(0, top, width(), height);
+    const int bar = NoticeBarHeight();
+    notice_bar_->setGeometry(0, top, width(), bar);
     const int button = std::max(notice_dismiss_->sizeHint().width(), 80);
-    notice_dismiss_->setGeometry(width() - button - 8, 0, button, height);
-    notice_text_->setGeometry(8, 0, width() - button - 24, height);
-    // One line, cut with an ellipsis; the whole text is the tooltip.
-    const QString text = notice_text_->property("fullText").toString();
-    notice_text_->setText(notice_text_->fontMetrics().elidedText(text, Qt::ElideRight, notice_text_->width()));
+    notice_dismiss_->setGeometry(width() - button - 8, (bar - height) / 2, button, height);
+    notice_details_->setGeometry(width() - 2 * button - 16, (bar - height) / 2, button, height);
+    QRect text = NoticeTextPlace();
+    text.setHeight(bar);
+    notice_text_->setGeometry(text);
     notice_bar_->raise();
-    top += height;
+    top += bar;
   }
   if (!change_bar_->isHidden()) {
     change_bar_->setGeometry(0, top, width(), height);
@@ -669,6 +740,7 @@ void MainWindow::ShowListStates() {
 void MainWindow::BoardChanged() {
   ShowListStates();
   finder_->BoardChanged();
+  ShowCardMechanics();
 }
 
 void MainWindow::Refresh() {
@@ -730,6 +802,7 @@ void MainWindow::WireJobGrid(GridView* view, int grid) {
     return DropOn(grid, text, place, from_board);
   };
   if (grid != kUnassigned) {
+    handlers.landing = [this, grid](const PointerPlace& place) { return form_.moves().LandingRow(grid, place); };
     handlers.over = [this, grid](const PointerPlace& place) {
       if (!work_->Busy() || dragging_) form_.moves().DragOver(grid, place);
     };
@@ -774,6 +847,9 @@ void MainWindow::DragRows(GridView* view, int grid) {
     form_.moves().StartDrag(grid);
     auto* drag = new QDrag(view);
     drag->setMimeData(view->gridModel().mimeData({}));
+    // The rows go along under the pointer, their top left corner just below and right of it.
+    drag->setPixmap(view->DragPixmap());
+    drag->setHotSpot(QPoint(-12, -12));
     drop_taken_ = false;
     const QScopedValueRollback dragging(dragging_, true);
     drag->exec(Qt::MoveAction);
@@ -877,8 +953,41 @@ void MainWindow::OpenJob(int grid) {
   const GridModel& model = JobGrid(grid)->grid();
   const int row = model.Row();
   if (row < 0 || row >= model.Rows()) return;
-  ShowJob(this, FirstMechanicGrid(), form_.board().settings.TallRows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
-          OnShare());
+  const bool tall_rows = form_.board().settings.TallRows;
+  const RowJob& job = model.JobOf(row);
+  // One card per job (per request on tall rows): opening it again brings the open one forward.
+  const JobKey key{job.job_number, tall_rows ? job.request : 0};
+  std::erase_if(cards_, [](const auto& open) { return open.second.window.isNull(); });
+  if (const auto open = cards_.find(key); open != cards_.end()) {
+    open->second.window->raise();
+    open->second.window->activateWindow();
+    return;
+  }
+  frmJob* card = ShowJob(this, FirstMechanicGrid(), tall_rows, model.TextMatrix(row, grid == kUnassigned ? 1 : 0),
+                         OnShare());
+  if (card == nullptr) return;
+  // Each card opens a step down and right of the last, so that none hides another whole.
+  const int step = Px(360);
+  card->move(card->pos() + QPoint(step, step) * static_cast<int>(cards_.size() % 6));
+  cards_[key] = {card, card->card().mechanic_mark};
+  ShowCardMechanics();
+}
+
+void MainWindow::ShowCardMechanics() {
+  const BoardState& board = form_.board();
+  const bool nothing_unsaved = form_.moves().UnsavedMoves() == 0;
+  // Once the board is saved again (or undone back to what is saved), the marks in the files are
+  // what the board shows.
+  const bool saved_since = !nothing_unsaved_ && nothing_unsaved;
+  nothing_unsaved_ = nothing_unsaved;
+  for (auto& [key, card] : cards_) {
+    if (card.window.isNull()) continue;
+    const std::optional<int> grid = GridOfJob(board, key.first);
+    if (saved_since && grid) {
+      card.mark = *grid == kUnassignedGrid ? 0 : board.mechanics.MechanicNumber[static_cast<size_t>(*grid)];
+    }
+    card.window->ShowMechanic(CardMechanicText(board, grid, card.mark));
+  }
 }
 
 void MainWindow::OnMechanicFocus(int n) {

@@ -13,11 +13,13 @@
 #include <QSpinBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +35,7 @@
 #include "board_ui/change_checks.h"
 #include "board_ui/grid_table_model.h"
 #include "board_ui/grid_view.h"
+#include "board_ui/job_dialog.h"
 #include "board_ui/job_finder.h"
 #include "board_ui/job_tips.h"
 #include "board_ui/print_menu.h"
@@ -115,8 +118,12 @@ class MainWindow : public QWidget {
   QWidget* ChangeBar() const { return change_bar_; }
   QLabel* ChangeBarText() const { return change_bar_->text(); }
 
-  // The window's first start on a workstation: it takes the screen's available area, maximised.
+  // The window's first start on a workstation: it takes the screen's available area, maximised;
+  // restored, it takes most of that area, centred (changeEvent).
   void FillAvailableArea();
+  // The window no longer fills the screen: when its place does not leave room for its frame and
+  // title bar on the screen, it takes four fifths of the screen each way, centred.
+  void FitRestoredPlace();
   // `keep` stores the window's size, position and maximised state (saveGeometry) when it closes.
   void KeepGeometry(std::function<void(const QByteArray& geometry)> keep) { keep_geometry_ = std::move(keep); }
   // The unassigned grid widened by `twips` (the handle beside it drags this), the mechanics'
@@ -140,6 +147,7 @@ class MainWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -154,7 +162,11 @@ class MainWindow : public QWidget {
   // Places every control for the window's height and the bars shown: the grids stretch to the
   // window's bottom, the controls below them follow it. The page of mechanics shown stays.
   void PlaceRows();
+  // The height of one line of a bar (the change bar's, and the notice bar's at the least).
   int BarHeight() const;
+  // The notice bar's height for its text wrapped at the window's width, and where the text goes.
+  int NoticeBarHeight() const;
+  QRect NoticeTextPlace() const;
   // The scroll bar moved: show the page of mechanic grids that starts at its value.
   void OnScroll(int value);
   // Moves of jobs change only the grids; the other actions (Update, Refresh, "Show All Statuses")
@@ -186,6 +198,9 @@ class MainWindow : public QWidget {
   bool DropOn(int grid, const std::string& text, const PointerPlace& place, bool from_board);
   void ShowJobMenu(int grid, const QPoint& global_pos);
   void OpenJob(int grid);
+  // The open cards' "Mechanic": the list that holds each job now, and its saved mark when that
+  // differs.
+  void ShowCardMechanics();
   void OnMechanicFocus(int n);
   void UpdateUndoActions();
   void CreateChangeBar();
@@ -195,6 +210,8 @@ class MainWindow : public QWidget {
   void ShowNotices();
   // Places the bars across the top: the notices first, the changes below them.
   void PlaceBars();
+  // The notices in full (with their reasons) in a box: the bar's Details button.
+  void ShowNoticeDetails();
   // The captions with their counts of open jobs ("DAVE RUIZ · 5"); a mechanic whose list could
   // not be read shows a warning mark and why in its tooltip.
   void ShowListStates();
@@ -264,6 +281,7 @@ class MainWindow : public QWidget {
   QWidget* notice_bar_ = nullptr;
   QLabel* notice_text_ = nullptr;
   QPushButton* notice_dismiss_ = nullptr;
+  QPushButton* notice_details_ = nullptr;
   std::function<void(const std::set<std::string>& told)> keep_told_;
   std::function<void(const QByteArray& geometry)> keep_geometry_;
   SplitHandle* unassigned_handle_ = nullptr;
@@ -273,6 +291,15 @@ class MainWindow : public QWidget {
   // The window's work on the share: made with the status line, before any work can run.
   ShareWait* work_ = nullptr;
   ChangeChecks* checks_ = nullptr;  // what other workstations saved
+  // The open job cards, one per job (and request on tall rows), with the mechanic mark the files
+  // held when each opened or at the last save.
+  struct OpenCard {
+    QPointer<frmJob> window;
+    int32_t mark = 0;
+  };
+  std::map<JobKey, OpenCard> cards_;
+  bool nothing_unsaved_ = true;  // the board held no unsaved moves when the cards were last shown
+  bool closing_ = false;        // closeEvent is saving the board before the window closes
   bool dragging_ = false;       // a drag of this window's rows runs (its drops end its action)
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;

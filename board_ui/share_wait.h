@@ -5,15 +5,26 @@
 // a timer) and a close asked for then run once the work has ended, so that nothing meets the
 // board half-way through a change.
 //
+// The keys and clicks are held here, not in the window system's queue, so that a close the user
+// asks for meanwhile (the window's close button, the close control's click or shortcut) is seen
+// at once: the status line says the window closes once the server has answered. The others are
+// handed to the windows again once the work has ended, one at a time and in their order, as the
+// window system would have handed them.
+//
 // Thread rules: the window's thread only.
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,19 +49,44 @@ class ShareWait : public QObject {
   void After(std::function<void()> then);
   // The window was asked to close while busy: it closes once the work has ended, and says so.
   void CloseWhenDone();
+  // Says in the status line that the window closes once the server has answered (also for a
+  // close that is already saving).
+  void TellTheClose();
+  // The control whose click or shortcut closes the window: held while the share is silent, they
+  // close the window once the work has ended.
+  void SetCloseControl(QAbstractButton* control) { close_control_ = control; }
+
+ protected:
+  // Holds the user's input while the window waits for a silent share.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void WhileTheServerIsSilent(std::chrono::milliseconds waited);
-  // The outermost work has ended: input, what waited, the cursor, the status line, the close.
+  // The outermost work has ended: the cursor, the status line, then in turn the input held, what
+  // waited and the close.
   void Ended();
   void RunWhatWaited();
+  // Whether a click of the close control or its shortcut.
+  bool MeansClose(QObject* watched, const QEvent& event) const;
+  // Runs the next of what comes after the work, the rest in later turns of the event loop.
+  void QueueStep();
+  void Step();
+
+  struct HeldInput {
+    QPointer<QObject> receiver;
+    std::shared_ptr<QEvent> event;
+  };
 
   QWidget* window_;
   QLabel* status_line_;
   WaitingHost* host_;
   int depth_ = 0;                 // work on the share running now, nested
   bool close_pending_ = false;    // the window was asked to close while busy
-  bool waited_ = false;           // the work gave the window turns while the share was silent
+  bool holding_ = false;          // the window takes its turns while the share is silent: input is held
+  bool step_queued_ = false;      // a Step is queued in the event loop
+  QPointer<QAbstractButton> close_control_;
+  std::vector<HeldInput> held_;   // the user's input during the work, in order
+  std::deque<std::function<void()>> steps_;    // what comes once the work has ended, in order
   bool wait_cursor_ = false;      // the busy cursor shows because the server has not answered
   std::vector<std::function<void()>> after_;   // what came during the work, in order
   std::optional<QString> status_before_wait_;  // the status line before it told of the wait

@@ -53,5 +53,46 @@ TEST(ContrastTest, EveryBackgroundGetsTextOfAtLeastFourAndAHalfToOne) {
   EXPECT_GE(worst, 4.5);
 }
 
+// A selection colour too light for its text is shaded just enough; one that is readable already
+// stays as it is; the shade keeps the colour's hue (blue stays blue).
+TEST(ContrastTest, ASelectionColourIsShadedUntilItsTextIsReadable) {
+  struct Case {
+    Color back;
+    Color text;
+    bool changes;
+  };
+  const Case cases[] = {
+      {Rgb(0x30, 0x8C, 0xC6), kWhite, true},   // the desktop's usual selection blue under white text
+      {Rgb(0xC0, 0xC0, 0xC0), kWhite, true},   // light grey
+      {Rgb(0x33, 0x33, 0x33), Rgb(0x55, 0x55, 0x55), true},  // dark text on a dark selection: lighter
+      {Rgb(0x00, 0x00, 0x80), kWhite, false},  // navy is readable as it is
+      {Rgb(0xFF, 0xFF, 0x99), kBlack, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.back << " under " << c.text);
+    const Color shade = ReadableShadeOf(c.back, c.text);
+    EXPECT_GE(ContrastRatio(shade, c.text), kReadableContrast);
+    EXPECT_EQ(shade != c.back, c.changes);
+  }
+  const Color blue = ReadableShadeOf(Rgb(0x30, 0x8C, 0xC6), kWhite);
+  EXPECT_GT(Blue(blue), Green(blue));
+  EXPECT_GT(Green(blue), Red(blue));
+  EXPECT_LT(ContrastRatio(blue, kWhite), 5.0) << "shaded just far enough, not to black";
+}
+
+TEST(ContrastTest, EverySelectionColourGetsAShadeReadableUnderBlackOrWhiteText) {
+  double worst = 21;
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 0; g < 256; g += 15) {
+      for (int b = 0; b < 256; b += 15) {
+        for (const Color text : {kBlack, kWhite}) {
+          worst = std::min(worst, ContrastRatio(ReadableShadeOf(Rgb(r, g, b), text), text));
+        }
+      }
+    }
+  }
+  EXPECT_GE(worst, kReadableContrast);
+}
+
 }  // namespace
 }  // namespace tervalo

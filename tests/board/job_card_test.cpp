@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
+#include "board/board_state.h"
 #include "board/job_record_reader.h"
 #include "records/serial_number_record.h"
 #include "tests/support/card_company.h"
@@ -125,6 +127,63 @@ TEST_F(JobCardTest, AOnePageJobShowsEveryField) {
   EXPECT_EQ(card.items[1].text, "CALL BEFORE REPAIR" + std::string(18, ' '));
   EXPECT_EQ(card.items[1].back, Color{0xFFFFC0});
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// The card tells the job's status as the board's rows name it and the mechanic its record is
+// marked with; the phone is not among the files' fields, so the card has none.
+TEST_F(JobCardTest, TheCardTellsTheStatusAndTheMechanicMark) {
+  file0_.substatus_names = {"Diagnosing", "Parts Order"};
+  company_.AddCustomer({5001, Address("GREEN LAWN CARE", "1450 MILL ROAD", "FAIRVIEW OH 44120")});
+  InvoiceRecord waiting = CardPage(42);
+  waiting.status = '2';
+  waiting.mechanic = 3;
+  company_.AddJob({7, {waiting}});
+  InvoiceRecord billed = CardPage(43);
+  billed.status = 'B';
+  company_.AddJob({8, {billed}});
+  Build();
+
+  const CardOutcome seven = Card(7);
+  ASSERT_TRUE(seven.card) << seven.message;
+  EXPECT_EQ(seven.card->status, "Open - Parts Order");
+  EXPECT_EQ(seven.card->mechanic_mark, 3);
+  const CardOutcome eight = Card(8);
+  ASSERT_TRUE(eight.card) << eight.message;
+  EXPECT_EQ(eight.card->status, "Billed");
+  EXPECT_EQ(eight.card->mechanic_mark, 0);
+}
+
+// "Mechanic" on the card: the list that holds the job on the board, and what the invoice record's
+// mark says when it differs (moves not saved yet, or a mark for a mechanic not on the board).
+TEST(CardMechanicTest, TheListOnTheBoardAndTheSavedMarkWhenItDiffers) {
+  BoardState board;
+  board.mechanics.MechanicNumber = {3, 4};
+  board.mechanics.MechanicName = {"DAVE RUIZ     ", "ANNA KOWALSKI "};
+  board.mg.clear();
+  board.mg.push_back(MakeMechanicGrid());
+  board.mg.push_back(MakeMechanicGrid());
+  board.mg[1]->AddItem(testing::RowText(7));
+  board.g.AddItem("key\t" + testing::RowText(8));
+  EXPECT_EQ(GridOfJob(board, 7), std::optional<int>(1));
+  EXPECT_EQ(GridOfJob(board, 8), std::optional<int>(kUnassignedGrid));
+  EXPECT_EQ(GridOfJob(board, 9), std::nullopt);
+
+  struct Case {
+    int32_t job;
+    int32_t mark;
+    const char* text;
+  };
+  const Case cases[] = {
+      {7, 4, "ANNA KOWALSKI"},
+      {7, 0, "ANNA KOWALSKI (saved: Unassigned Jobs)"},
+      {7, 3, "ANNA KOWALSKI (saved: DAVE RUIZ)"},
+      {8, 0, "Unassigned Jobs"},
+      {8, 3, "Unassigned Jobs (saved: DAVE RUIZ)"},
+      {9, 12, "not on the board (saved: mechanic 12, not on the board)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CardMechanicText(board, GridOfJob(board, c.job), c.mark), c.text) << "job " << c.job << " mark " << c.mark;
+  }
 }
 
 TEST_F(JobCardTest, AddressesComeFromCustomersThenTheMailingList) {

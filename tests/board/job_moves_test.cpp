@@ -151,6 +151,34 @@ TEST_F(JobMovesTest, MovesWithinOneMechanicGrid) {
   EXPECT_EQ(JobsOf(dave(), 0), (std::vector<int32_t>{6, 8, 7}));
 }
 
+// The row a drag's marker shows is where the dropped job goes in: the row under the pointer
+// (its top and bottom edge alike), counted from the grid's top row, or after the last row.
+TEST_F(JobMovesTest, TheLandingRowIsWhereTheDroppedJobGoesIn) {
+  struct Case {
+    const char* name;
+    PointerPlace place;
+    int top_row;
+    int landing;
+  };
+  const Case cases[] = {
+      {"top edge of row 1", {kRowHeight, kRowHeight, 6 * kRowHeight}, 0, 1},
+      {"bottom edge of row 1", {2 * kRowHeight - 1, kRowHeight, 6 * kRowHeight}, 0, 1},
+      {"above the rows", {-50, kRowHeight, 6 * kRowHeight}, 0, 0},
+      {"below the last row", AtRow(5), 0, 3},
+      {"scrolled by one", AtRow(0), 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(form_.Form_Load());
+    dave().SetTopRow(c.top_row);
+    const int landing = moves().LandingRow(0, c.place);
+    EXPECT_EQ(landing, c.landing);
+    SelectRows(g(), {0});
+    ASSERT_TRUE(Drag(kUnassigned, 0, [&](const std::string& text) { return moves().DropOnMechanic(0, text, c.place); }));
+    EXPECT_EQ(JobsOf(dave(), 0).at(static_cast<size_t>(landing)), 1);
+  }
+}
+
 TEST_F(JobMovesTest, ADropOnUnassignedFreesTheJobAtOnceAndSortsItIn) {
   SelectRows(dave(), {0});
   EXPECT_TRUE(Drag(0, 0, [&](const std::string& text) { return moves().DropOnUnassigned(text, AtRow(0)); }));

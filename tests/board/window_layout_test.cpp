@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,31 @@ TEST(WindowLayoutTest, UpdateStandsLeftOfExitOnOneRowAtEveryWidth) {
     EXPECT_EQ(layout.buttons_top, design::kBtnExit.top);
     EXPECT_LE(layout.exit_left + design::kBtnExit.width, width - kRightMargin);
     EXPECT_GE(layout.update_left, design::kChkHide.left + design::kChkHide.width);
+  }
+}
+
+// A window restored from filling the screen stays on the screen with room for its frame and title
+// bar on every side, centred, and still large: on a full-HD screen, a 1366x768 laptop under a
+// panel, and a second screen right of the first.
+TEST(WindowLayoutTest, ARestoredWindowLeavesRoomForItsFrameOnEveryScreen) {
+  const ScreenRect screens[] = {{0, 0, 1920, 1080}, {0, 32, 1366, 736}, {1920, 0, 1280, 1024}};
+  for (const ScreenRect& available : screens) {
+    SCOPED_TRACE(std::to_string(available.width) + "x" + std::to_string(available.height) + " at " +
+                 std::to_string(available.left) + "," + std::to_string(available.top));
+    const ScreenRect restored = RestoredWindowArea(available);
+    const int left_room = restored.left - available.left;
+    const int right_room = available.left + available.width - (restored.left + restored.width);
+    const int top_room = restored.top - available.top;
+    const int bottom_room = available.top + available.height - (restored.top + restored.height);
+    // A title bar is some 30 pixels high; a frame a few pixels wide.
+    EXPECT_GE(top_room, 30);
+    EXPECT_GE(std::min({left_room, right_room, bottom_room}), 10);
+    EXPECT_LE(std::abs(left_room - right_room), 1) << "centred";
+    EXPECT_LE(std::abs(top_room - bottom_room), 1) << "centred";
+    EXPECT_GE(restored.width * 4, available.width * 3) << "still most of the screen";
+    EXPECT_GE(restored.height * 4, available.height * 3);
+    EXPECT_TRUE(LeavesRoomForFrame(restored, available));
+    EXPECT_FALSE(LeavesRoomForFrame(available, available)) << "a place kept from a window that filled the screen";
   }
 }
 

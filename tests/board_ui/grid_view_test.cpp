@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "board/contrast.h"
 #include "board_ui/grid_view.h"
 #include "board_ui/twips.h"
 #include "tests/board_ui/qt_test_app.h"
@@ -216,6 +220,150 @@ TEST(GridViewFocusTest, TheGridWithTheFocusIsFramedEvenWithoutRowsAndItsCurrentR
   EXPECT_EQ(QColor(PixelOf(*empty, edge(empty))), highlight) << "an empty grid shows the focus too";
   EXPECT_NE(QColor(PixelOf(*rows, edge(rows))), highlight);
   EXPECT_NE(QColor(PixelOf(*rows, row_edge(rows))), highlight) << "no row frame without the focus";
+}
+
+// The colour of a view's viewport row `row` at x, y within the row.
+class RowPicture {
+ public:
+  RowPicture(GridView& view, int row)
+      : image_(view.viewport()->grab().toImage()), rect_(view.visualRect(view.model()->index(row, 1))) {}
+  QColor At(int x, int y) const { return image_.pixelColor(rect_.left() + x, rect_.top() + y); }
+  int Width() const { return rect_.width(); }
+  int Height() const { return rect_.height(); }
+  // How many pixels from the left edge, halfway down, have colour `c`.
+  int RunFromLeft(const QColor& c) const {
+    int n = 0;
+    while (n < Width() && At(n, Height() / 2) == c) ++n;
+    return n;
+  }
+
+ private:
+  QImage image_;
+  QRect rect_;
+};
+
+Color ToColor(const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); }
+
+// A selected row shows its priority colour in a strip wide enough to be seen, its text at 4.5:1
+// or more on the selection colour (the desktop's usual #308CC6 under white text is lighter than
+// that), and the selection colour differs from the row's own.
+TEST_F(GridViewTest, ASelectedRowKeepsItsPriorityColourAndReadableText) {
+  GridView& view = ShownView();
+  QPalette palette = view.palette();
+  palette.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  view.setPalette(palette);
+  const QColor rush(0xFF, 0x00, 0x00);
+  grid_.SetBackColor(0, 1, 1, 1, ToColor(rush));
+  grid_.Select(0, 0);
+  view.clearFocus();
+  QApplication::processEvents();
+
+  const RowPicture selected(view, 0);
+  EXPECT_GE(selected.RunFromLeft(rush), 8) << "the priority colour's strip";
+  EXPECT_EQ(selected.At(selected.Width() / 2, 0), rush) << "and its ring";
+  const QColor fill = selected.At(selected.RunFromLeft(rush) + 1, selected.Height() / 2);  // left of the text
+  EXPECT_NE(fill, rush);
+  double text_contrast = 1;
+  for (int y = 0; y < selected.Height(); ++y) {
+    for (int x = selected.RunFromLeft(rush); x < selected.Width(); ++x) {
+      text_contrast = std::max(text_contrast, ContrastRatio(ToColor(fill), ToColor(selected.At(x, y))));
+    }
+  }
+  EXPECT_GE(text_contrast, kReadableContrast) << "the text's pixels against the selection colour";
+  EXPECT_EQ(RowPicture(view, 1).At(RowPicture(view, 1).Width() - 2, 1), rush) << "an unselected row is all its colour";
+}
+
+// The frames of the rows a search found leave every pixel of the rows' text as it was, and the
+// match the user is at is framed more strongly.
+TEST_F(GridViewTest, TheSearchFramesCoverNoText) {
+  GridView& view = ShownView();
+  view.clearFocus();
+  const std::vector<bool> matched{true, true};
+  QApplication::processEvents();
+  const RowPicture plain[] = {RowPicture(view, 0), RowPicture(view, 1)};
+  model_.SetSearchMarks(true, matched, 0);
+  QApplication::processEvents();
+  const RowPicture framed[] = {RowPicture(view, 0), RowPicture(view, 1)};
+  const QColor frame(0xE0, 0x6C, 0x00);
+  for (int row : {0, 1}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const RowPicture& before = plain[row];
+    const QColor back = before.At(0, 0);
+    // The text's ink: every pixel that is not the row's background.
+    QRect ink;
+    for (int y = 0; y < before.Height(); ++y) {
+      for (int x = 0; x < before.Width(); ++x) {
+        if (before.At(x, y) != back) ink |= QRect(x, y, 1, 1);
+      }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+      for (int x = ink.left(); x <= ink.right(); ++x) {
+        ASSERT_EQ(framed[row].At(x, y), before.At(x, y)) << "a frame covers the text at " << x << "," << y;
+      }
+    }
+    EXPECT_GE(framed[row].RunFromLeft(frame), 1) << "the frame shows";
+  }
+  EXPECT_GT(framed[0].RunFromLeft(frame), framed[1].RunFromLeft(frame)) << "the current match's frame is stronger";
+}
+
+// A drag over a list shows a line where its jobs will land (the row the window says, which
+// follows the pointer), and it goes when the drag leaves; a grid whose jobs take their sorted
+// places is marked whole.
+TEST_F(GridViewTest, ADragOverTheGridShowsWhereItsJobsLand) {
+  GridView& view = ShownView();
+  DropHandlers handlers;
+  handlers.drop = [](const std::string&, const PointerPlace&, bool) { return true; };
+  handlers.landing = [](const PointerPlace& place) { return place.y / place.row_height + 1; };
+  view.SetDropHandlers(handlers);
+  QMimeData mime;
+  mime.setText("job");
+  const QPoint over_row_0 = view.visualRect(model_.index(0, 1)).center();
+  QDragEnterEvent enter(over_row_0, Qt::MoveAction, &mime, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &enter);
+  QDragMoveEvent move(over_row_0, Qt::MoveAction, &mime, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &move);
+  ASSERT_EQ(view.DropMarker(), std::optional<int>(1));
+  const QImage shown = view.viewport()->grab().toImage();
+  const QColor marker(0x10, 0x10, 0x10);
+  const int line_y = view.visualRect(model_.index(1, 1)).top();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, line_y), marker) << "the line across the grid at row 1's top";
+  EXPECT_NE(shown.pixelColor(shown.width() / 2, line_y + 6), marker) << "a line, not a block";
+
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(view.viewport(), &leave);
+  EXPECT_EQ(view.DropMarker(), std::nullopt);
+  EXPECT_NE(view.viewport()->grab().toImage().pixelColor(shown.width() / 2, line_y), marker);
+
+  handlers.landing = nullptr;
+  view.SetDropHandlers(handlers);
+  QApplication::sendEvent(view.viewport(), &enter);
+  QApplication::sendEvent(view.viewport(), &move);
+  EXPECT_EQ(view.DropMarker(), std::optional<int>(-1)) << "the jobs take their sorted places";
+}
+
+// The picture a drag of rows carries: the rows themselves, at most four, and a line that counts
+// the rest.
+TEST_F(GridViewTest, TheDragPictureShowsTheRowsAndCountsTheRest) {
+  GridView& view = ShownView();
+  for (const int selected : {2, 7}) {
+    SCOPED_TRACE(std::to_string(selected) + " rows selected");
+    grid_.ClearSelection();
+    for (int r = 0; r < selected; ++r) grid_.SetSelected(r, true);
+    const QPixmap picture = view.DragPixmap();
+    const int rows_shown = std::min(selected, 4);
+    const int height = static_cast<int>(picture.height() / picture.devicePixelRatio());
+    EXPECT_GE(height, rows_shown * view.RowHeightPixels());
+    EXPECT_EQ(height > 4 * view.RowHeightPixels() + 2, selected > 4) << "a line for the rest";
+    // The first row's text is drawn: inside the border, its row is not all one colour.
+    const QImage image = picture.toImage();
+    std::set<QRgb> colours;
+    for (int y = 1; y < view.RowHeightPixels(); ++y) {
+      for (int x = 1; x < image.width() - 1; ++x) colours.insert(image.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2u);
+  }
 }
 
 }  // namespace

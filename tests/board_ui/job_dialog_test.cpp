@@ -54,17 +54,11 @@ class JobDialogTest : public testing::CardCompanyTest {
     QPoint position;
   };
   std::optional<Opened> RunShowJob(MainWindow& window, int32_t job) {
-    std::optional<Opened> opened;
-    QTimer closer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        opened = Opened{modal->windowTitle(), modal->pos()};
-        QTest::keyClick(modal, Qt::Key_Escape);
-      }
-    });
-    closer.start(0);
-    ShowJob(&window, window.FirstMechanicGrid(), form_.board().settings.TallRows, testing::RowText(job));
+    frmJob* card = ShowJob(&window, window.FirstMechanicGrid(), form_.board().settings.TallRows, testing::RowText(job));
+    if (card == nullptr) return std::nullopt;
+    EXPECT_TRUE(card->isVisible());
+    const Opened opened{card->windowTitle(), card->pos()};
+    QTest::keyClick(card, Qt::Key_Escape);
     return opened;
   }
 
@@ -74,7 +68,7 @@ class JobDialogTest : public testing::CardCompanyTest {
 TEST_F(JobDialogTest, ShowsEveryFieldWithItsLabel) {
   frmJob dialog(Card7());
   EXPECT_EQ(dialog.windowTitle(), "Job: 7     Reference: 42");
-  EXPECT_TRUE(dialog.isModal());
+  EXPECT_FALSE(dialog.isModal()) << "the board stays usable beside the card";
   EXPECT_EQ(dialog.width(), TwipsToPixelsX(5295, dialog));
   EXPECT_EQ(dialog.Gitems()->width(), TwipsToPixelsX(5055, dialog));
   const std::pair<const char*, const char*> labels[] = {{"lblPart", "Repair Part"},
@@ -87,6 +81,8 @@ TEST_F(JobDialogTest, ShowsEveryFieldWithItsLabel) {
                                                         {"lblPurchase", "Purchased"},
                                                         {"lblWarr", "Warranty"},
                                                         {"lblExtWarr", "Ext Warranty"},
+                                                        {"lblStatus", "Status"},
+                                                        {"lblMechanic", "Mechanic"},
                                                         {"lblItems", "Requested Services"}};
   for (const auto& [name, caption] : labels) {
     const auto* label = dialog.findChild<QLabel*>(name);
@@ -107,7 +103,8 @@ TEST_F(JobDialogTest, ShowsEveryFieldWithItsLabel) {
       {dialog.txtCat(), "Rush       "},
       {dialog.txtPurchase(), "11/15/98"},
       {dialog.txtWarr(), "05/15/00"},
-      {dialog.txtExtWarr(), ""}};
+      {dialog.txtExtWarr(), ""},
+      {dialog.txtStatus(), "Open"}};
   for (const auto& [field, text] : fields) {
     EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
     // Read-only, and shown so: text without a field's frame.

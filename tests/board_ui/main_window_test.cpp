@@ -29,10 +29,12 @@
 #include <vector>
 
 #include "board/change_watcher.h"
+#include "board/contrast.h"
 #include "board/frm_tervalo.h"
 #include "board/job_text.h"
 #include "board/job_record.h"
 #include "board_ui/help_window.h"
+#include "board_ui/job_dialog.h"
 #include "board_ui/finding_menu.h"
 #include "board_ui/main_window.h"
 #include "board_ui/split_handle.h"
@@ -823,6 +825,95 @@ TEST_F(MainWindowTest, NoticesShowInTheirBarOnceWithoutAMessageBoxAndCanBeDismis
   EXPECT_TRUE(host_.messages.empty());
 }
 
+// Many notices at the width of a 1366-pixel screen: the bar shows every one whole on as many
+// lines as they need (nothing cut), the grids start below it, it stands out from the window
+// (3:1 or more, its text 4.5:1 or more), and Details opens the notices in full.
+TEST_F(MainWindowTest, NoticesWrapWholeStandOutAndOpenInFull) {
+  AddMechanics(2);
+  for (int32_t job = 7; job < 27; ++job) company_.AddJob({job, {Job(40 + job, 'O', 9)}});  // for a mechanic not on the board
+  form_.KeepNotices({});
+  MainWindow& w = Open();
+  w.resize(1366, 700);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.NoticeBar()->isVisible());
+  const QLabel* text = w.NoticeBarText();
+  for (int32_t job = 7; job < 27; ++job) {
+    EXPECT_TRUE(text->text().contains(QString("Job %1: Unassigned Jobs").arg(job))) << "job " << job;
+  }
+  EXPECT_FALSE(text->text().contains(QChar(0x2026))) << "nothing cut";
+  EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line has its room";
+  EXPECT_GE(text->height(), 2 * text->fontMetrics().lineSpacing()) << "the notices take more than one line";
+  EXPECT_GE(w.SearchField()->y(), w.NoticeBar()->geometry().bottom()) << "nothing hides under the bar";
+
+  const auto color = [](const QColor& c) { return static_cast<Color>(c.red() | c.green() << 8 | c.blue() << 16); };
+  const QColor bar = w.NoticeBar()->palette().color(QPalette::Window);
+  EXPECT_GE(ContrastRatio(color(bar), color(w.palette().color(QPalette::Window))), 3.0) << "the bar stands out";
+  EXPECT_GE(ContrastRatio(color(bar), color(text->palette().color(QPalette::WindowText))), kReadableContrast);
+
+  QString details;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      details = box->text();
+      box->close();
+    }
+  });
+  QTest::mouseClick(w.NoticeBar()->findChild<QPushButton*>("NoticeBarDetails"), Qt::LeftButton);
+  EXPECT_TRUE(details.contains("Job 26: Unassigned Jobs")) << details.toStdString();
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+// The visible job cards, by title.
+std::vector<std::string> OpenCards() {
+  std::vector<std::string> titles;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<frmJob*>(top) != nullptr && top->isVisible()) titles.push_back(top->windowTitle().toStdString());
+  }
+  std::sort(titles.begin(), titles.end());
+  return titles;
+}
+
+// Job cards do not block the board: two are open at once, opening one again brings it forward
+// rather than a second copy, the board takes a move meanwhile and each card's "Mechanic" follows
+// the board (with the saved mark until Update), and closing the board closes them.
+TEST_F(MainWindowTest, SeveralJobCardsStayOpenWhileTheBoardTakesMoves) {
+  AddMechanics(1);
+  company_.AddJob({7, {Job(42, 'O', 3)}});
+  company_.AddJob({8, {Job(43)}});
+  schedules_[3] = {company_.ScheduleLine(Job(42, 'O', 3), 7)};
+  MainWindow& w = Open();
+  BoardState& board = w.form().board();
+  board.Mg(0).Select(0, 0);
+  QTest::keyClick(w.mg(0), Qt::Key_Return);
+  board.g.Select(0, 0);
+  QTest::keyClick(w.g(), Qt::Key_Return);
+  QTest::keyClick(w.g(), Qt::Key_Return);
+  EXPECT_EQ(OpenCards(), (std::vector<std::string>{"Job: 7     Reference: 42", "Job: 8     Reference: 43"}))
+      << "one card per job";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const auto card_of = [](int32_t job) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* card = qobject_cast<frmJob*>(top);
+      if (card != nullptr && card->windowTitle().startsWith(QString("Job: %1 ").arg(job))) return card;
+    }
+    return static_cast<frmJob*>(nullptr);
+  };
+  ASSERT_NE(card_of(8), nullptr);
+  EXPECT_NE(card_of(7)->pos(), card_of(8)->pos()) << "the second card does not hide the first";
+  EXPECT_EQ(card_of(7)->txtMechanic()->text(), "MECHANIC 3");
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "Unassigned Jobs");
+  EXPECT_EQ(card_of(8)->txtStatus()->text(), "Open");
+
+  w.JobMenu(kUnassigned)->findChild<QAction*>("MoveTo_0")->trigger();
+  EXPECT_EQ(board.Mg(0).Rows(), 2) << "the board took the move with two cards open";
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "MECHANIC 3 (saved: Unassigned Jobs)");
+  QTest::mouseClick(w.btnUpdate(), Qt::LeftButton);
+  EXPECT_EQ(card_of(8)->txtMechanic()->text(), "MECHANIC 3");
+
+  w.close();
+  EXPECT_TRUE(OpenCards().empty()) << "the cards close with the board";
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 // The share as the change checks meet it: counts the calls made from other threads than the
 // window's (the checks'), and, while held, keeps each of them waiting at a gate until the test
 // releases it.
@@ -1309,14 +1400,16 @@ class ActOnTheMatchTest : public FindJobsTest {
     return -1;
   }
 
-  // Notes the title of each modal window (a job card) as it opens and closes it.
+  // Notes the title of each job card as it opens and closes it.
   class CardWatcher {
    public:
     CardWatcher() {
       QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-          titles_.push_back(modal->windowTitle().toStdString());
-          modal->close();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* card = qobject_cast<frmJob*>(top);
+          if (card == nullptr || !card->isVisible()) continue;
+          titles_.push_back(card->windowTitle().toStdString());
+          card->close();
         }
       });
       timer_.start(20);

@@ -309,15 +309,17 @@ TEST_F(SilentShareTest, AJobCardWaitsForTheServerWhileTheWindowGoesOn) {
   QString card;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      card = modal->windowTitle();
-      QTest::keyClick(modal, Qt::Key_Escape);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() != "frmJob" || !top->isVisible()) continue;
+      card = top->windowTitle();
+      QTest::keyClick(top, Qt::Key_Escape);
     }
   });
   closer.start(50);
   const Seen seen = WhileSilent(w, [&] { QTest::keyClick(w.g(), Qt::Key_Return); });
   EXPECT_GT(seen.turns, 10);
   EXPECT_TRUE(seen.status.startsWith("Waiting for the server: no answer for ")) << seen.status.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isEmpty(); }, 2000)) << "the card showed";
   EXPECT_EQ(card, "Job: 7     Reference: 42");
   EXPECT_FALSE(w.StatusLine()->text().startsWith("Waiting")) << "the wait is over: " << w.StatusLine()->text().toStdString();
   EXPECT_TRUE(host_.messages.empty());

@@ -47,7 +47,7 @@ constexpr int kUnassignedLeft = 8;
 constexpr int kMechanicLeft = 208;
 constexpr int kMechanicStep = 160;
 constexpr uint32_t kChangeBarColor = 0xFFF2B3;
-constexpr uint32_t kNoticeBarColor = 0xD6E9FA;
+constexpr uint32_t kNoticeBarColor = 0x1F4E79;
 constexpr uint32_t kWindowColor = 0xEFEFEF;  // the window's own background, where no control lies
 
 struct Point {

@@ -240,6 +240,20 @@ uint32_t PixelAt(const std::string& display, int x, int y) {
   return pixel;
 }
 
+void AskWindowToClose(const std::string& display, unsigned long window) {
+  const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(display.c_str()), XCloseDisplay);
+  if (!connection) throw std::runtime_error("cannot open display " + display);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(connection.get(), "WM_PROTOCOLS", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(XInternAtom(connection.get(), "WM_DELETE_WINDOW", False));
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(connection.get(), window, False, NoEventMask, &request);
+  XFlush(connection.get());
+}
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -64,6 +64,10 @@ std::string Xdo(const std::string& display, const std::vector<std::string>& args
 // the display cannot be opened or the point is off the screen.
 uint32_t PixelAt(const std::string& display, int x, int y);
 
+// Sends a window the request its close button makes through a window manager (WM_DELETE_WINDOW),
+// as a user's click on that button does. Throws when the display cannot be opened.
+void AskWindowToClose(const std::string& display, unsigned long window);
+
 // Polls `done` every 50 ms until it holds or the timeout passes; whether it held.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
