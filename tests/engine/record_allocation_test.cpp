@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -123,7 +124,10 @@ int InChildProcess(const std::function<int(cBusinessBasic&)>& body, Host& host =
     try {
       cBusinessBasic engine(*gSystem, host);
       status = body(engine);
+    } catch (const EngineError& error) {
+      std::fprintf(stderr, "child process: %s\n", error.what());
     } catch (...) {
+      std::fprintf(stderr, "child process: an exception\n");
     }
     _exit(status);
   }
@@ -181,7 +185,16 @@ TEST_F(RecordAllocationTest, ConcurrentAllocationsInTwoProcessesNeverHandOutANum
     if (read(start_fds[0], &go, 1) != 1) return 1;
     for (int i = 0; i < kEach; ++i) {
       int32_t number = 0;
-      engine.GetRec("PARTL", number);
+      // Under load (a busy file server, other tests beside this one) the other process can keep
+      // record zero locked for longer than an allocation waits: that allocation is refused with
+      // kErrNoLock, which hands out nothing, and is asked for again.
+      for (int tries = 0; number == 0 && tries <= 20; ++tries) {
+        try {
+          engine.GetRec("PARTL", number);
+        } catch (const EngineError& error) {
+          if (error.number() != kErrNoLock || tries == 20) throw;
+        }
+      }
       if (write(pipe_fds[1], &number, sizeof number) != sizeof number) return 1;
     }
     return 0;
