@@ -414,19 +414,7 @@ TEST_F(AccessTest, ASignedInWriterMovesWhileSilentConnectionsAndASignInFloodGoOn
   options.read_timeout = std::chrono::seconds(1);
   StartWithAccounts(options);
   const Credentials anna = SignInAs(Who::kWriter);
-  std::vector<int> silent;
-  for (int i = 0; i < 8; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const char* half = "POST /api/signin HTTP/1.1\r\nContent-Length: 100000\r\n";  // never ends
-    ASSERT_GT(::send(fd, half, std::strlen(half), 0), 0);
-    silent.push_back(fd);
-  }
+  HoldSilentConnections(8, "POST /api/signin HTTP/1.1\r\nContent-Length: 100000\r\n");  // never ends
   std::atomic<int> refused{0};
   auto flood = std::async(std::launch::async, [this, &refused] {
     httplib::Client guesser("127.0.0.1", server_->Port());
@@ -447,7 +435,6 @@ TEST_F(AccessTest, ASignedInWriterMovesWhileSilentConnectionsAndASignInFloodGoOn
                std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
   flood.get();
   EXPECT_EQ(refused.load(), 10) << "every guess refused";
-  for (const int fd : silent) ::close(fd);
 }
 
 // Every move through the API is logged with its account and address, saved or refused; the admin

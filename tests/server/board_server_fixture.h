@@ -2,10 +2,15 @@
 // The browser board's server on a small company, served in the test's own process on an
 // ephemeral loopback port and asked by an HTTP client; the saved files read back for checking.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <filesystem>
+#include <string>
 #include <map>
 #include <memory>
 #include <thread>
@@ -34,7 +39,10 @@ class BoardServerTest : public testing::BoardCompanyTest {
     BuildSevenJobs(records_);
   }
 
-  void TearDown() override { StopServer(); }
+  void TearDown() override {
+    for (const int fd : silent_) ::close(fd);
+    StopServer();
+  }
 
   void StartServer(ServerOptions options = {}) {
     service_ = std::make_unique<BoardService>(host_, "");
@@ -57,6 +65,22 @@ class BoardServerTest : public testing::BoardCompanyTest {
     client_.reset();
     server_.reset();
     service_.reset();
+  }
+
+  // Connections to the server that send the start of a request and never the rest, as a slow or
+  // hostile client holds them; closed when the test ends.
+  void HoldSilentConnections(int count, const std::string& start) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      ASSERT_GE(fd, 0);
+      silent_.push_back(fd);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_GT(::send(fd, start.data(), start.size(), 0), 0);
+    }
   }
 
   httplib::Headers Page(const std::string& user = "page-a") { return {{"X-Tervalo-User", user}}; }
@@ -116,6 +140,7 @@ class BoardServerTest : public testing::BoardCompanyTest {
   std::unique_ptr<BoardServer> server_;
   std::thread thread_;
   std::unique_ptr<httplib::Client> client_;
+  std::vector<int> silent_;  // HoldSilentConnections'
 };
 
 }  // namespace tervalo

@@ -446,25 +446,12 @@ TEST_F(ServerApiTest, SilentConnectionsDoNotLockThePagesOut) {
   options.queued = 4;
   options.read_timeout = std::chrono::seconds(1);
   StartServer(options);
-  std::vector<int> silent;
-  for (int i = 0; i < 12; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const char* half = "POST /api/move HTTP/1.1\r\n";  // a request that never ends
-    ASSERT_GT(::send(fd, half, std::strlen(half), 0), 0);
-    silent.push_back(fd);
-  }
+  HoldSilentConnections(12, "POST /api/move HTTP/1.1\r\n");  // a request that never ends
   client_->set_read_timeout(60, 0);
   auto res = MoveJob(1, "unassigned", 3);
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200) << res->body;
   EXPECT_EQ(Saved(3), (std::vector<int32_t>{5, 6, 1}));
-  for (const int fd : silent) ::close(fd);
 }
 
 }  // namespace

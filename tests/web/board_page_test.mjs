@@ -13,13 +13,8 @@ import { mkdtempSync, rmSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
-import { openPage, pick, mouseDrag, laneHas, serving, stop } from "./page_driver.mjs";
+import { openPage, pick, mouseDrag, laneHas, need, serving, stop } from "./page_driver.mjs";
 
-const need = name => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run this test through ctest`);
-  return value;
-};
 const SERVER = need("TERVALO_SERVER_PROGRAM");
 const SHARE = need("TERVALO_SHARE_PROGRAM");
 const INSPECT = need("TERVALO_INSPECT_PROGRAM");

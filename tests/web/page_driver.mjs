@@ -2,6 +2,13 @@
 // lane, drag with the mouse, and wait until a lane shows a job; and the server they start.
 
 // Opens the page in a new browser window of 1366x768 and waits until the lanes are drawn.
+// A setting the test needs from ctest's environment (the programs, the page's folder, chromium).
+export const need = name => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run this test through ctest`);
+  return value;
+};
+
 export async function openPage(browser, address, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
   const page = await context.newPage();

@@ -13,13 +13,8 @@ import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
-import { mouseDrag, serving, stop } from "./page_driver.mjs";
+import { mouseDrag, need, serving, stop } from "./page_driver.mjs";
 
-const need = name => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run this test through ctest`);
-  return value;
-};
 const SERVER = need("TERVALO_SERVER_PROGRAM");
 const SHARE = need("TERVALO_SHARE_PROGRAM");
 const WEB_ROOT = need("TERVALO_WEB_ROOT");
