@@ -93,6 +93,8 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   html += Row(Tr("Job menu"), Tr("Right-click a job, or the Menu key or Shift+F10."));
   html += Row(Tr("See a job's card"), Tr("Double-click it, or Enter. Resting the pointer on a job shows its customer, "
                                           "unit, serial number and warranty."));
+  html += Row(Tr("Widen Unassigned Jobs"), Tr("Drag the handle (three dots) between it and the first mechanic's list; "
+                                               "the width is kept for the next start."));
   html += Row(Tr("Print a list"), Tr("Right-click the mechanic's name, or press Ctrl+P in the list: Print 40 Column or "
                                      "Print 80 Column print the whole list. With several of its jobs selected, the entries \"Selected Jobs Only\" "
                                      "print just those, and the sheet's heading says so."));
@@ -108,6 +110,7 @@ QString HelpText(const BoardSettings& settings, const QMenu& job_menu, const QPa
   html += Row(Tr("Enter or F3"), Tr("Next match; a job number alone comes first, and Enter selects that job (a "
                                     "finished job hidden by Show All Statuses is named, and Enter shows it)"));
   html += Row(Tr("Shift+Enter or Shift+F3"), Tr("Previous match"));
+  html += Row(Tr("Ctrl+Shift+F"), Tr("Only Matches: the lists show only the jobs that match, or every job again"));
   html += Row(Tr("Esc"), Tr("Clear the search; the keys go to the list of the job you were at, to act on it"));
   QStringList menu_rows;
   MenuShortcuts(job_menu, menu_rows);

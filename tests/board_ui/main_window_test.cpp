@@ -1747,7 +1747,7 @@ TEST_F(MainWindowTest, F1OpensTheHelpWithTheKeysOfTheJobMenuTheColoursAndTheVers
   delete menu;
   EXPECT_GE(keys.size(), 6) << "Delete, Ctrl+Up, Ctrl+Down, undo, redo, Return";
   for (const QString& key : keys) EXPECT_TRUE(text.contains(key)) << key.toStdString();
-  for (const char* part : {"Ctrl+F", "F3", "Esc", "Normal", "Rush", "Complete / Billed", "blue bar", "yellow bar"}) {
+  for (const char* part : {"Ctrl+F", "F3", "Esc", "Ctrl+Shift+F", "Normal", "Rush", "Complete / Billed", "blue bar", "yellow bar"}) {
     EXPECT_TRUE(text.contains(part)) << part;
   }
   EXPECT_TRUE(text.contains(QString::fromStdString(frmTervalo::Caption()).simplified())) << text.toStdString();
