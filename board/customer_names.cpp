@@ -49,8 +49,7 @@ ExtraJobText ReadCustomerNames(cBusinessBasic& engine, const BoardState& board) 
   for (size_t k = 0; k < jobs.size(); ++k) {
     const int32_t record = records[k];
     if (record < 1 || !reader.Exists(record)) continue;
-    const JobRecord job = reader.Decode(record);
-    if ((job.kind != kKindJob && job.kind != kKindQuote) || job.is_remark || job.job_number != jobs[k]) continue;
+    if (!IsPageOfJob(reader.Decode(record), jobs[k])) continue;
     InvoiceCardFields fields;
     fields.Unpack(reader.Read(record));
     account_of[jobs[k]] = fields.Bill_To;

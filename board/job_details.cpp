@@ -49,9 +49,7 @@ JobDetails ReadJobDetails(cBusinessBasic& engine, int32_t job_number) {
   const int32_t record_number = JobIndex::Load(engine).RecordNumber(job_number);
   if (record_number < 1 || !reader.Exists(record_number)) return details;
   const JobRecord job = reader.Decode(record_number);
-  if ((job.kind != kKindJob && job.kind != kKindQuote) || job.is_remark || job.job_number != job_number) {
-    return details;
-  }
+  if (!IsPageOfJob(job, job_number)) return details;
   InvoiceCardFields fields;
   fields.Unpack(reader.Read(record_number));
   details.found = true;

@@ -110,17 +110,19 @@ bool JobMoves::DropOnUnassigned(const std::string& text, const PointerPlace& pla
   Remember(kUnassigned);
   GridModel& g = Board().g;
   const int target = std::min(std::max(place.y, 0) / std::max(place.row_height, 1), g.Rows());
-  std::vector<int32_t> jobs;
+  // Text from another program, an empty line or a damaged row is not a job and is never inserted.
+  std::vector<std::pair<std::string, RowJob>> dropped;
+  std::vector<int32_t> numbers;
   for (const std::string& row : SplitRows(data)) {
-    if (IsJobText(JobTextOfRow(row))) jobs.push_back(RowJobOf(JobTextOfRow(row)).job_number);
-  }
-  ReadRecordsOf(jobs);
-  int inserted = 0;
-  for (const std::string& row : SplitRows(data)) {
-    const std::string job = JobTextOfRow(row);
-    // Text from another program, an empty line or a damaged row is not a job and is never inserted.
+    std::string job = JobTextOfRow(row);
     if (!IsJobText(job)) continue;
     const RowJob parsed = RowJobOf(job);
+    numbers.push_back(parsed.job_number);
+    dropped.emplace_back(std::move(job), parsed);
+  }
+  ReadRecordsOf(numbers);
+  int inserted = 0;
+  for (const auto& [job, parsed] : dropped) {
     // Every row goes in at the target; the re-sort puts them in their places.
     if (AddToUnassigned(job, parsed, target, DraggedRow(job))) {
       ++inserted;

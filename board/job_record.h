@@ -49,6 +49,14 @@ struct JobRecord {
 
 JobRecord DecodeJobRecord(cBusinessBasic& engine, const std::string& record);
 
+// Whether the record the job index names for `job_number` is still that job's page: a job's or a
+// quote's, not a remark, with that number (another workstation may have deleted the job and the
+// record been given to another).
+inline bool IsPageOfJob(const JobRecord& record, int32_t job_number) {
+  return (record.kind == kKindJob || record.kind == kKindQuote) && !record.is_remark &&
+         record.job_number == job_number;
+}
+
 // What a refresh keeps of each INVOL record it reads in bulk: the fields of the board's rows,
 // request chains and marks, 48 bytes instead of a whole record, so that a refresh can keep every
 // record of a large file at once. The serial numbers are not kept (the card and the work sheet

@@ -211,14 +211,13 @@ void MainWindow::CreateControls() {
   SetGeometryTwips(g_, design::kUnassignedGrid);
   unassigned_handle_ = new SplitHandle(this);
   unassigned_handle_->setObjectName("UnassignedHandle");
-  connect(unassigned_handle_, &SplitHandle::dragStarted, this, [this] {
-    unassigned_drag_start_ = ClampUnassignedExtra(frmTervalo::ApplyMinimumWidth(WidthTwips()), unassigned_extra_);
-  });
+  connect(unassigned_handle_, &SplitHandle::dragStarted, this,
+          [this] { unassigned_drag_start_ = UnassignedExtraShown(); });
   connect(unassigned_handle_, &SplitHandle::dragged, this,
           [this](int dx) { SetUnassignedExtra(unassigned_drag_start_ + PixelsToTwipsX(dx, *this)); });
   connect(unassigned_handle_, &SplitHandle::dragEnded, this, [this] {
     // What the user saw at the end of the drag is what is kept.
-    unassigned_extra_ = ClampUnassignedExtra(frmTervalo::ApplyMinimumWidth(WidthTwips()), unassigned_extra_);
+    unassigned_extra_ = UnassignedExtraShown();
     if (keep_unassigned_extra_) keep_unassigned_extra_(unassigned_extra_);
   });
 
@@ -394,7 +393,7 @@ void MainWindow::PlaceRows() {
 
   // The unassigned grid and its caption take the widening the user dragged; the handle stands in
   // the gap between the grid and the first mechanic column.
-  const int extra = ClampUnassignedExtra(width, unassigned_extra_);
+  const int extra = UnassignedExtraShown();
   ControlGeometry label1 = design::kLabel1;
   label1.width += extra;
   SetGeometryTwips(label1_, label1);
@@ -442,6 +441,10 @@ void MainWindow::PlaceRows() {
   }
   PlaceTopStrip(width);
   PlaceBars();
+}
+
+int MainWindow::UnassignedExtraShown() const {
+  return ClampUnassignedExtra(frmTervalo::ApplyMinimumWidth(WidthTwips()), unassigned_extra_);
 }
 
 void MainWindow::SetUnassignedExtra(int twips) {

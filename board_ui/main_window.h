@@ -133,6 +133,8 @@ class MainWindow : public QWidget {
   // `keep` stores the widening when a drag of the handle ends.
   void KeepUnassignedExtra(std::function<void(int twips)> keep) { keep_unassigned_extra_ = std::move(keep); }
   SplitHandle* UnassignedHandle() const { return unassigned_handle_; }
+  // As much of the widening asked for as the window's width allows now.
+  int UnassignedExtraShown() const;
 
   // The first mechanic grid's rectangle as a window over this one is placed: from the corner of
   // the window's frame. Null without a grid.

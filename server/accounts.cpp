@@ -177,6 +177,18 @@ std::optional<std::string> RefusePassword(const std::string& password) {
   return std::nullopt;
 }
 
+std::optional<std::string> MakeSecret(Role role, const std::string& password, HashCost cost, std::string& token,
+                                      std::string& error) {
+  if (role == Role::kScreen) {
+    token = NewScreenToken();
+    return TokenSecret(token);
+  }
+  if (auto refused = RefusePassword(password)) return error = *refused, std::nullopt;
+  std::string hash = HashPassword(password, cost);
+  if (hash.empty()) return error = "the password could not be hashed (out of memory?)", std::nullopt;
+  return hash;
+}
+
 AccountFileLock::AccountFileLock(const std::filesystem::path& accounts_file) {
   const std::string path = accounts_file.string() + ".lock";
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

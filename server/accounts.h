@@ -63,6 +63,13 @@ std::optional<std::string> RefuseAccountName(const std::string& name);
 // Why a password is refused, or nothing: at least 8 characters, no line breaks.
 std::optional<std::string> RefusePassword(const std::string& password);
 
+// What the accounts file keeps of a new secret for an account of `role`: a screen gets a new
+// token (put in `token`, the only place it is ever told; the file keeps its hash), any other
+// account the hash of `password`. Nothing, with the reason in `error`, when the password is
+// refused or cannot be hashed.
+std::optional<std::string> MakeSecret(Role role, const std::string& password, HashCost cost, std::string& token,
+                                      std::string& error);
+
 // Keeps other changes of an accounts file out while one is made (read, changed, written): the
 // user command and a running server's admin both change it. An flock on FILE.lock, waited for
 // about a second; `held()` false when another change kept it that long.

@@ -81,6 +81,16 @@ ListName NameOf(const BoardState& board, int grid) {
   return {false, board.mechanics.MechanicNumber[static_cast<size_t>(grid)]};
 }
 
+// The list each job of the board stands on (a job on two lists: the first in board order).
+std::map<int32_t, ListName> ListsOfJobs(BoardState& board) {
+  std::map<int32_t, ListName> lists;
+  for (int grid = kUnassigned; grid < board.mechanics.MechanicCount; ++grid) {
+    const GridModel& rows = GridAt(board, grid);
+    for (int r = 0; r < rows.Rows(); ++r) lists.emplace(rows.JobOf(r).job_number, NameOf(board, grid));
+  }
+  return lists;
+}
+
 // One row as JSON text, written straight into `out`: a board of ten thousand jobs is made this way
 // several times faster than through JSON objects.
 void AppendRowJson(std::string& out, const GridModel& grid, int r, int col) {
@@ -636,22 +646,6 @@ ServiceAnswer BoardService::Refresh() {
   return answer;
 }
 
-namespace {
-
-// The list each job of the board stands on (a job on two lists: the first in board order).
-std::map<int32_t, ListName> ListsOfJobs(BoardState& board) {
-  std::map<int32_t, ListName> lists;
-  for (int r = 0; r < board.g.Rows(); ++r) lists.emplace(board.g.JobOf(r).job_number, ListName{true, 0});
-  for (int n = 0; n < board.mechanics.MechanicCount; ++n) {
-    const GridModel& grid = board.Mg(n);
-    const ListName list{false, board.mechanics.MechanicNumber[static_cast<size_t>(n)]};
-    for (int r = 0; r < grid.Rows(); ++r) lists.emplace(grid.JobOf(r).job_number, list);
-  }
-  return lists;
-}
-
-}  // namespace
-
 bool BoardService::CheckForChanges(std::vector<SeenMove>* seen) {
   WatchedBoard watched;
   uint64_t version = 0;
@@ -676,7 +670,8 @@ bool BoardService::CheckForChanges(std::vector<SeenMove>* seen) {
     if (!check.changed.empty() || check.jobs_changed) {
       try {
         TakeMessages();
-        const std::map<int32_t, ListName> before = ListsOfJobs(form_.board());
+        std::map<int32_t, ListName> before;
+        if (seen != nullptr) before = ListsOfJobs(form_.board());
         Reload();
         reloaded = true;
         if (seen != nullptr) AddSeenMoves(before, ListsOfJobs(form_.board()), *seen);

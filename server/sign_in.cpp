@@ -168,18 +168,6 @@ std::vector<Account> SignIn::Accounts() {
   return accounts;
 }
 
-std::optional<std::string> SignIn::NewSecret(Role role, const std::string& password, std::string& token,
-                                            std::string& error) {
-  if (role == Role::kScreen) {
-    token = NewScreenToken();
-    return TokenSecret(token);
-  }
-  if (auto refused = RefusePassword(password)) return error = *refused, std::nullopt;
-  std::string hash = HashPassword(password, cost_);
-  if (hash.empty()) return error = "the password could not be hashed (out of memory?)", std::nullopt;
-  return hash;
-}
-
 bool SignIn::ChangeFile(const std::function<bool(AccountFile&, std::string&)>& change, std::string& error) {
   const MutexLock lock(mutex_);
   const AccountFileLock file_lock(file_.path());
@@ -194,7 +182,7 @@ bool SignIn::ChangeFile(const std::function<bool(AccountFile&, std::string&)>& c
 
 bool SignIn::AddAccount(Account account, const std::string& password, std::string& token, std::string& error) {
   std::string made;
-  auto secret = NewSecret(account.role, password, made, error);
+  auto secret = MakeSecret(account.role, password, cost_, made, error);
   if (!secret) return false;
   account.secret = std::move(*secret);
   if (!ChangeFile([&](AccountFile& file, std::string& why) { return file.Add(std::move(account), why); }, error)) {
@@ -216,7 +204,7 @@ bool SignIn::ResetAccount(const std::string& name, const std::string& password, 
   // The secret is made outside the lock (a password's hash takes a tenth of a second); an account
   // given another role meanwhile is not given a secret of the old role's kind.
   std::string made;
-  auto secret = NewSecret(*role, password, made, error);
+  auto secret = MakeSecret(*role, password, cost_, made, error);
   if (!secret) return false;
   const bool changed = ChangeFile(
       [&](AccountFile& file, std::string& why) {

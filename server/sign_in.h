@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,9 +72,6 @@ class SignIn {
   // Notes the file's time and size as those of the accounts now held.
   void NoteFileRead() REQUIRES(mutex_);
   SignInAnswer Opened(const Account& account, const std::string& address);
-  // What the file keeps of a new secret for an account of `role`: the password's hash, or a new
-  // token's hash with the token in `token`; nothing with the reason when the password is refused.
-  std::optional<std::string> NewSecret(Role role, const std::string& password, std::string& token, std::string& error);
   // Makes one change of the file under its lock, on the accounts as they are now, and writes it.
   bool ChangeFile(const std::function<bool(AccountFile&, std::string&)>& change, std::string& error);
 

@@ -53,26 +53,25 @@ std::optional<UserArgs> ParseUserArgs(const std::vector<std::string>& args, std:
 // A new secret for an account of this role: a password asked for, or a screen's token, which is
 // printed once and not kept anywhere but as its hash.
 std::optional<std::string> NewSecret(Role role, const std::string& name, HashCost cost, const UserCommandIo& io) {
-  if (role == Role::kScreen) {
-    const std::string token = NewScreenToken();
-    io.out << "The screen " << name << " signs in with this token (shown only now; keep it as a secret):\n"
-           << token << "\n"
-           << "Open the board on the screen at https://SERVER:PORT/signin.html#screen=" << token << "\n";
-    return TokenSecret(token);
-  }
-  const auto password = io.read_password("Password for " + name + ": ");
+  std::optional<std::string> password = std::string();
+  if (role != Role::kScreen) password = io.read_password("Password for " + name + ": ");
   if (!password) {
     io.err << "tervalo-server: no password given for " << name << "\n";
     return std::nullopt;
   }
-  if (auto refused = RefusePassword(*password)) {
-    io.err << "tervalo-server: " << *refused << "\n";
+  std::string token;
+  std::string error;
+  auto secret = MakeSecret(role, *password, cost, token, error);
+  if (!secret) {
+    io.err << "tervalo-server: " << error << "\n";
     return std::nullopt;
   }
-  std::string hash = HashPassword(*password, cost);
-  if (hash.empty()) io.err << "tervalo-server: the password could not be hashed (out of memory?)\n";
-  if (hash.empty()) return std::nullopt;
-  return hash;
+  if (role == Role::kScreen) {
+    io.out << "The screen " << name << " signs in with this token (shown only now; keep it as a secret):\n"
+           << token << "\n"
+           << "Open the board on the screen at https://SERVER:PORT/signin.html#screen=" << token << "\n";
+  }
+  return secret;
 }
 
 int ListAccounts(const AccountFile& file, std::ostream& out) {
